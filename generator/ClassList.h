@@ -1,0 +1,44 @@
+// The generator's class collection (every class and array type of the unit, in
+// registration order) and the sorted, case-insensitive list of class names whose
+// constructor has been written.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace velmora {
+
+struct TClassItem {
+    std::string StringClassName;
+    std::string StringClass;
+    bool IsArray = false;
+};
+
+class TClassCollection {
+public:
+    TClassItem& AddClass(std::string ClassName, std::string ClassText, bool IsArray);
+    // True when some item's name, trimmed and lower-cased (A to Z), equals ClassName so treated.
+    bool ClassExists(std::string_view ClassName) const;
+    std::size_t Count() const { return FItems.size(); }
+    const TClassItem& Items(std::size_t index) const { return FItems[index]; }
+
+private:
+    std::deque<TClassItem> FItems;
+    std::unordered_set<std::string> FIndex;  // trimmed, lower-cased names
+};
+
+// Case-insensitive (A to Z) set of names; answers IndexOf/Add like a sorted string list.
+class TStringList {
+public:
+    bool Contains(std::string_view s) const;
+    void Add(std::string_view s);
+    std::size_t Count() const { return FNames.size(); }
+
+private:
+    std::unordered_set<std::string> FNames;  // lower-cased
+};
+
+}  // namespace velmora

@@ -1,0 +1,396 @@
+#include "model/XsTree.h"
+
+#include <array>
+#include <forward_list>
+
+#include "generator/ClassList.h"
+#include "model/Limits.h"
+#include "model/Text.h"
+
+namespace velmora {
+
+namespace {
+
+template <class T>
+TXsdNode* CreateOf(TNodeCollection* owner) {
+    return new T(owner);
+}
+
+#define PSTR(Cls, Prop, Field) \
+    {#Prop, TPropKind::String, [](TXsdNode& n, std::string_view v) { static_cast<Cls&>(n).Field = v; }, nullptr}
+#define PCARD(Cls, Prop, Field) \
+    {#Prop, TPropKind::Cardinal, nullptr, [](TXsdNode& n, uint32_t v) { static_cast<Cls&>(n).Field = v; }}
+#define POTHER(Prop, Kind) {#Prop, Kind, nullptr, nullptr}
+
+const TPropInfo kXsdIdProps[] = {PSTR(TXsdId, ID, ID)};
+const TPropInfo kMinMaxProps[] = {PCARD(TXsdIdMinMax, MinOccurs, MinOccurs), PCARD(TXsdIdMinMax, MaxOccurs, MaxOccurs)};
+const TPropInfo kIdNameProps[] = {PSTR(TXsdIdName, Name, Name)};
+const TPropInfo kNameRefProps[] = {PSTR(TXsdIdNameRef, Name, FName), PSTR(TXsdIdNameRef, Ref, FRef),
+                                   PSTR(TXsdIdNameRef, Refer, FRef)};
+const TPropInfo kAttrElemProps[] = {
+    PSTR(TXsdAttributeElement, TypeValue, FTypeValue), PSTR(TXsdAttributeElement, DefaultValue, FDefaultValue),
+    PSTR(TXsdAttributeElement, Fixed, Fixed), PSTR(TXsdAttributeElement, Form, Form)};
+const TPropInfo kSchemaLocProps[] = {PSTR(TXsdIdSchemaLoc, SchemaLocation, SchemaLocation)};
+const TPropInfo kXpathProps[] = {PSTR(TXsdIdXpath, XPath, XPath)};
+const TPropInfo kAllSeqProps[] = {PCARD(TXsdAllSequence, MinOccurs, MinOccurs),
+                                  PCARD(TXsdAllSequence, MaxOccurs, MaxOccurs)};
+const TPropInfo kAnyProps[] = {PSTR(TAny, NameSpace, NameSpace), PSTR(TAny, ProcessContents, ProcessContents)};
+const TPropInfo kAnyAttrProps[] = {PSTR(TAnyAttribute, Namespace, Namespace),
+                                   PSTR(TAnyAttribute, ProcessContents, ProcessContents)};
+const TPropInfo kAppInfoProps[] = {PSTR(TAppInfo, Source, Source)};
+const TPropInfo kAttributeProps[] = {PSTR(TAttribute, UseValue, UseValue)};
+const TPropInfo kChoiceProps[] = {PCARD(TChoice, MinOccurs, MinOccurs), PCARD(TChoice, MaxOccurs, MaxOccurs)};
+const TPropInfo kComplexContentProps[] = {PSTR(TComplexContent, Mixed, Mixed)};
+const TPropInfo kComplexTypeProps[] = {
+    PSTR(TComplexType, AbstractValue, AbstractValue), PSTR(TComplexType, Block, Block),
+    PSTR(TComplexType, Final, Final), PSTR(TComplexType, Nullable, Nullable), PSTR(TComplexType, Mixed, Mixed)};
+const TPropInfo kDocumentationProps[] = {PSTR(TDocumentation, Source, Source),
+                                         PSTR(TDocumentation, XmlLang, XmlLang)};
+const TPropInfo kElementProps[] = {PSTR(TElement, AbstractValue, AbstractValue),
+                                   PSTR(TElement, Block, Block),
+                                   PSTR(TElement, Final, Final),
+                                   PCARD(TElement, MinOccurs, MinOccurs),
+                                   PCARD(TElement, MaxOccurs, MaxOccurs),
+                                   POTHER(Nullable, TPropKind::Boolean),
+                                   PSTR(TElement, SubstitutionGroup, SubstitutionGroup)};
+const TPropInfo kIdBaseProps[] = {PSTR(TXsdIdBase, Base, Base)};
+const TPropInfo kGroupProps[] = {PCARD(TGroup, MinOccurs, MinOccurs), PCARD(TGroup, MaxOccurs, MaxOccurs)};
+const TPropInfo kImportProps[] = {PSTR(TImport, Namespace, Namespace)};
+const TPropInfo kListProps[] = {PSTR(TList, ItemType, ItemType)};
+const TPropInfo kNotationProps[] = {PSTR(TNotation, PublicValue, PublicValue), PSTR(TNotation, System, System)};
+const TPropInfo kSchemaProps[] = {
+    PSTR(TSchema, AttributeFromDefault, AttributeFromDefault),
+    PSTR(TSchema, BlockDefault, BlockDefault),
+    PSTR(TSchema, ElementFormDefault, ElementFormDefault),
+    PSTR(TSchema, FinalDefault, FinalDefault),
+    PSTR(TSchema, TargetNamespace, TargetNamespace),
+    PSTR(TSchema, Version, Version),
+    PSTR(TSchema, XmlnsXsd, XmlnsXsd),
+    PSTR(TSchema, XmlnsXsi, XmlnsXsi),
+    PSTR(TSchema, Xmlns, Xmlns),
+    PSTR(TSchema, XsiSchemaLocation, XsiSchemaLocation)};
+const TPropInfo kRestrictionStringProps[] = {PSTR(TRestrictionString, Value, Value)};
+const TPropInfo kRestrictionDoubleProps[] = {POTHER(Value, TPropKind::Double)};
+const TPropInfo kRestrictionWordProps[] = {PCARD(TRestrictionWord, Value, Value)};
+const TPropInfo kWhiteSpaceProps[] = {POTHER(Value, TPropKind::WhiteSpace)};
+
+#undef PSTR
+#undef PCARD
+#undef POTHER
+
+}  // namespace
+
+#define PROPS(arr) arr, std::size(arr)
+#define NOPROPS nullptr, 0
+
+// Abstract bases: never created from a tag.
+const TNodeClassInfo TXsdNode::ClassInfo = {"TXsdNode", nullptr, NOPROPS, nullptr};
+const TNodeClassInfo TXsdId::ClassInfo = {"TXsdId", &TXsdNode::ClassInfo, PROPS(kXsdIdProps), nullptr};
+const TNodeClassInfo TDelphi::ClassInfo = {"TDelphi", &TXsdId::ClassInfo, NOPROPS, nullptr};
+const TNodeClassInfo TDelphiClass::ClassInfo = {"TDelphiClass", &TDelphi::ClassInfo, NOPROPS, nullptr};
+const TNodeClassInfo TDelphiVariables::ClassInfo = {"TDelphiVariables", &TDelphi::ClassInfo, NOPROPS, nullptr};
+const TNodeClassInfo TXsdIdMinMax::ClassInfo = {"TXsdIdMinMax", &TXsdId::ClassInfo, PROPS(kMinMaxProps), nullptr};
+const TNodeClassInfo TXsdIdName::ClassInfo = {"TXsdIdName", &TXsdId::ClassInfo, PROPS(kIdNameProps), nullptr};
+const TNodeClassInfo TXsdIdNameRef::ClassInfo = {"TXsdIdNameRef", &TDelphiClass::ClassInfo, PROPS(kNameRefProps),
+                                                 nullptr};
+const TNodeClassInfo TXsdAttributeElement::ClassInfo = {"TXsdAttributeElement", &TXsdIdNameRef::ClassInfo,
+                                                        PROPS(kAttrElemProps), nullptr};
+const TNodeClassInfo TXsdIdSchemaLoc::ClassInfo = {"TXsdIdSchemaLoc", &TXsdId::ClassInfo, PROPS(kSchemaLocProps),
+                                                   nullptr};
+const TNodeClassInfo TXsdIdXpath::ClassInfo = {"TXsdIdXpath", &TXsdId::ClassInfo, PROPS(kXpathProps), nullptr};
+const TNodeClassInfo TXsdAllSequence::ClassInfo = {"TXsdAllSequence", &TDelphiVariables::ClassInfo,
+                                                   PROPS(kAllSeqProps), nullptr};
+const TNodeClassInfo TDelphiEnum::ClassInfo = {"TDelphiEnum", &TDelphi::ClassInfo, NOPROPS, nullptr};
+const TNodeClassInfo TXsdIdBase::ClassInfo = {"TXsdIdBase", &TDelphiEnum::ClassInfo, PROPS(kIdBaseProps), nullptr};
+const TNodeClassInfo TXsdRestrictions::ClassInfo = {"TXsdRestrictions", &TXsdNode::ClassInfo, NOPROPS, nullptr};
+const TNodeClassInfo TRestrictionString::ClassInfo = {"TRestrictionString", &TXsdRestrictions::ClassInfo,
+                                                      PROPS(kRestrictionStringProps), nullptr};
+const TNodeClassInfo TRestrictionDouble::ClassInfo = {"TRestrictionDouble", &TXsdRestrictions::ClassInfo,
+                                                      PROPS(kRestrictionDoubleProps), nullptr};
+const TNodeClassInfo TRestrictionWord::ClassInfo = {"TRestrictionWord", &TXsdRestrictions::ClassInfo,
+                                                    PROPS(kRestrictionWordProps), nullptr};
+
+// Classes made from tags.
+#define TAGCLASS(Cls, BaseCls, props) \
+    const TNodeClassInfo Cls::ClassInfo = {#Cls, &BaseCls::ClassInfo, props, &CreateOf<Cls>};
+
+TAGCLASS(TAll, TXsdAllSequence, NOPROPS)
+TAGCLASS(TAnnotation, TXsdId, NOPROPS)
+TAGCLASS(TAny, TXsdIdMinMax, PROPS(kAnyProps))
+TAGCLASS(TAnyAttribute, TXsdId, PROPS(kAnyAttrProps))
+TAGCLASS(TAppInfo, TXsdNode, PROPS(kAppInfoProps))
+TAGCLASS(TAttribute, TXsdAttributeElement, PROPS(kAttributeProps))
+TAGCLASS(TAttributeGroup, TXsdIdNameRef, NOPROPS)
+TAGCLASS(TChoice, TDelphiVariables, PROPS(kChoiceProps))
+TAGCLASS(TComplexContent, TDelphiVariables, PROPS(kComplexContentProps))
+TAGCLASS(TComplexType, TXsdIdNameRef, PROPS(kComplexTypeProps))
+TAGCLASS(TDocumentation, TXsdNode, PROPS(kDocumentationProps))
+TAGCLASS(TElement, TXsdAttributeElement, PROPS(kElementProps))
+TAGCLASS(TExtension, TXsdIdBase, NOPROPS)
+TAGCLASS(TField, TXsdIdXpath, NOPROPS)
+TAGCLASS(TGroup, TXsdIdNameRef, PROPS(kGroupProps))
+TAGCLASS(TImport, TXsdIdSchemaLoc, PROPS(kImportProps))
+TAGCLASS(TInclude, TXsdIdSchemaLoc, NOPROPS)
+TAGCLASS(TKey, TXsdIdName, NOPROPS)
+TAGCLASS(TKeyref, TXsdIdNameRef, NOPROPS)
+TAGCLASS(TList, TXsdId, PROPS(kListProps))
+TAGCLASS(TNotation, TXsdIdName, PROPS(kNotationProps))
+TAGCLASS(TRedefine, TXsdIdSchemaLoc, NOPROPS)
+TAGCLASS(TRestriction, TXsdIdBase, NOPROPS)
+TAGCLASS(TSchema, TXsdId, PROPS(kSchemaProps))
+TAGCLASS(TSelector, TXsdIdXpath, NOPROPS)
+TAGCLASS(TSequence, TXsdAllSequence, NOPROPS)
+TAGCLASS(TSimpleContent, TXsdId, NOPROPS)
+TAGCLASS(TSimpleType, TXsdIdName, NOPROPS)
+TAGCLASS(TUnion, TDelphiEnum, NOPROPS)
+TAGCLASS(TUnique, TXsdIdName, NOPROPS)
+TAGCLASS(TEnumeration, TRestrictionString, NOPROPS)
+TAGCLASS(TFractionDigits, TRestrictionWord, NOPROPS)
+TAGCLASS(TLength, TRestrictionWord, NOPROPS)
+TAGCLASS(TMaxExclusive, TRestrictionDouble, NOPROPS)
+TAGCLASS(TMaxInclusive, TRestrictionDouble, NOPROPS)
+TAGCLASS(TMaxLength, TRestrictionWord, NOPROPS)
+TAGCLASS(TMinExclusive, TRestrictionDouble, NOPROPS)
+TAGCLASS(TMinInclusive, TRestrictionDouble, NOPROPS)
+TAGCLASS(TMinLength, TRestrictionWord, NOPROPS)
+TAGCLASS(TPattern, TRestrictionString, NOPROPS)
+TAGCLASS(TTotalDigits, TRestrictionWord, NOPROPS)
+TAGCLASS(TWhiteSpace, TXsdRestrictions, PROPS(kWhiteSpaceProps))
+
+#undef TAGCLASS
+#undef PROPS
+#undef NOPROPS
+
+TSchema::TSchema(TNodeCollection* owner)
+    : TXsdId(owner), Classes(std::make_unique<TClassCollection>()),
+      ImplementedClasses(std::make_unique<TStringList>()) {}
+
+TSchema::~TSchema() = default;
+
+// ---------------------------------------------------------------------------
+
+const TPropInfo* FindProperty(const TNodeClassInfo& cls, std::string_view name) {
+    for (const TNodeClassInfo* c = &cls; c; c = c->Base)
+        for (std::size_t i = 0; i < c->PropCount; ++i)
+            if (SameText(c->Props[i].Name, name)) return &c->Props[i];
+    return nullptr;
+}
+
+const std::vector<const TNodeClassInfo*>& NodeClassRegistry() {
+    static const std::vector<const TNodeClassInfo*> registry = {
+        &TAll::ClassInfo,           &TAnnotation::ClassInfo,    &TAny::ClassInfo,
+        &TAnyAttribute::ClassInfo,  &TAppInfo::ClassInfo,       &TAttribute::ClassInfo,
+        &TAttributeGroup::ClassInfo, &TChoice::ClassInfo,       &TComplexContent::ClassInfo,
+        &TComplexType::ClassInfo,   &TDocumentation::ClassInfo, &TElement::ClassInfo,
+        &TExtension::ClassInfo,     &TField::ClassInfo,         &TGroup::ClassInfo,
+        &TImport::ClassInfo,        &TInclude::ClassInfo,       &TKey::ClassInfo,
+        &TKeyref::ClassInfo,        &TList::ClassInfo,          &TNotation::ClassInfo,
+        &TRedefine::ClassInfo,      &TRestriction::ClassInfo,   &TSchema::ClassInfo,
+        &TSelector::ClassInfo,      &TSequence::ClassInfo,      &TSimpleContent::ClassInfo,
+        &TSimpleType::ClassInfo,    &TUnion::ClassInfo,         &TUnique::ClassInfo,
+        &TEnumeration::ClassInfo,   &TFractionDigits::ClassInfo, &TLength::ClassInfo,
+        &TMaxExclusive::ClassInfo,  &TMaxInclusive::ClassInfo,  &TMaxLength::ClassInfo,
+        &TMinExclusive::ClassInfo,  &TMinInclusive::ClassInfo,  &TMinLength::ClassInfo,
+        &TPattern::ClassInfo,       &TTotalDigits::ClassInfo,   &TWhiteSpace::ClassInfo,
+    };
+    return registry;
+}
+
+const TNodeClassInfo* FindNodeClass(std::string_view ClassName) {
+    for (const TNodeClassInfo* c : NodeClassRegistry())
+        if (SameText(c->Name, ClassName)) return c;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Attribute tokenizer. One pass over the tag text. A tab, CR or LF outside quotes
+// counts as a blank wherever a blank or a delimiter is tested: real schemas break long
+// start tags over lines, and an attribute that starts a line must still be split off.
+
+namespace {
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// TagDelimiters: "/", blank, "<", ">".
+inline bool IsTagDelimiter(char c) { return c == '/' || c == '<' || c == '>' || IsBlank(c); }
+
+// One buffer of the tokenizer. Its characters are almost always one run of the tag,
+// and the record then points into the tag; only malformed tags (a quote inside a
+// name, text after a closing quote) collect a run with gaps, which the node keeps.
+struct TokenBuffer {
+    static constexpr std::size_t npos = std::string_view::npos;
+    std::size_t first = npos, last = 0;
+    bool contiguous = true;
+    std::string chars;  // filled only once the run has a gap
+
+    void Add(std::string_view tag, std::size_t i) {
+        if (first == npos) {
+            first = last = i;
+        } else if (contiguous && i == last + 1) {
+            last = i;
+        } else {
+            if (contiguous) chars.assign(tag.substr(first, last + 1 - first));
+            contiguous = false;
+            chars += tag[i];
+            last = i;
+        }
+    }
+    // The trimmed text, as a view into the tag or into text the node keeps.
+    std::string_view Take(std::string_view tag, TXsdNode& node) const {
+        if (first == npos) return {};
+        if (contiguous) return Trim(tag.substr(first, last + 1 - first));
+        std::string_view t = Trim(chars);
+        return t.empty() ? std::string_view() : node.KeepText(std::string(t));
+    }
+    void Clear() {
+        first = npos;
+        contiguous = true;
+        chars.clear();
+    }
+};
+
+}  // namespace
+
+std::string_view TXsdNode::KeepText(std::string text) {
+    if (!FKept) FKept = std::make_unique<std::forward_list<std::string>>();
+    FKept->push_front(std::move(text));
+    return FKept->front();
+}
+
+void ParseAttributes(TXsdNode& node, std::string_view tag) {
+    TNodePropertyArray& out = node.Properties;
+    bool inQuotes = false, inName = false, inValue = false, quoteClosed = false;
+    TokenBuffer name, value;
+    const std::size_t n = tag.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = tag[i];
+        const char next = i + 1 < n ? tag[i + 1] : '>';
+        // 1. Quotes: only the double quote delimits values.
+        if (c == '"') {
+            quoteClosed = quoteClosed || inQuotes;
+            inQuotes = !inQuotes;
+        }
+        // 2. Boundaries. A run of blanks acts at its last blank.
+        const bool boundary = c == '"' || (!inQuotes && (c == '=' || IsTagDelimiter(c)));
+        if (boundary) {
+            if (c != '"' && !IsBlank(next)) {
+                if (inName) {
+                    std::string_view attr = name.Take(tag, node);
+                    if (!attr.empty()) out.push_back({attr, std::string_view()});
+                    name.Clear();
+                    value.Clear();
+                    inName = false;
+                } else if (inValue && quoteClosed) {
+                    std::string_view v = value.Take(tag, node);
+                    if (!out.empty()) out.back().AttrValue = v;
+                    name.Clear();
+                    value.Clear();
+                    inValue = false;
+                }
+            }
+        } else if (inName) {
+            name.Add(tag, i);
+        } else if (inValue) {
+            value.Add(tag, i);
+        }
+        // 3. Modes.
+        if (c == '=' && !inQuotes) {
+            inValue = true;
+            quoteClosed = false;
+        } else if (IsBlank(c) && !inQuotes && !inValue && !IsBlank(next) && next != '=') {
+            inName = true;
+        }
+    }
+    BindAttributes(node);
+}
+
+std::string NormalizeAttrName(std::string_view name) {
+    std::string r;
+    r.reserve(name.size());
+    for (char c : name)
+        if (c != ':') r += LowerAscii(c);
+    if (!r.empty() && r[0] >= 'a' && r[0] <= 'z') r[0] = UpperAscii(r[0]);
+    return r;
+}
+
+std::string_view StripPrefix(std::string_view value) {
+    if (StartsWith(value, "xsd:")) return value.substr(4);
+    if (StartsWith(value, "xs:")) return value.substr(3);
+    if (StartsWith(value, "xml:")) return value.substr(4);
+    return value;
+}
+
+namespace {
+
+struct TypeRow {
+    std::string_view xsd, delphi;
+};
+// Searched in this order: the first equal name wins.
+constexpr TypeRow kXsdTypeTable[] = {
+    {"entities", "String"},       {"entity", "String"},         {"id", "String"},
+    {"idref", "String"},          {"idrefs", "String"},         {"language", "String"},
+    {"name", "String"},           {"ncname", "String"},         {"nmtoken", "String"},
+    {"nmtokens", "String"},       {"normalizedstring", "String"}, {"qname", "String"},
+    {"string", "String"},         {"token", "String"},          {"date", "String"},
+    {"datetime", "String"},       {"duration", "String"},       {"gday", "String"},
+    {"gmonth", "String"},         {"gmonthday", "String"},      {"gyear", "String"},
+    {"gyearmonth", "String"},     {"time", "String"},           {"byte", "Shortint"},
+    {"decimal", "Double"},        {"int", "Integer"},           {"integer", "Integer"},
+    {"long", "Double"},           {"negativeinteger", "Integer"}, {"nonnegativeinteger", "Longword"},
+    {"nonpositiveinteger", "Integer"}, {"positiveinteger", "Longword"}, {"short", "Smallint"},
+    {"unsignedlong", "Longword"}, {"unsignedint", "Longword"},  {"unsignedshort", "Word"},
+    {"unsignedbyte", "Byte"},     {"anyuri", "String"},         {"base64binary", "Int64"},
+    {"boolean", "Boolean"},       {"double", "Double"},         {"float", "Double"},
+    {"hexbinary", "String"},      {"notation", "String"},
+};
+
+// TypedProperties: the properties whose values are type names.
+bool IsTypedProperty(std::string_view declared) {
+    return SameText(declared, "type") || SameText(declared, "base") || SameText(declared, "typevalue");
+}
+
+// minOccurs / maxOccurs as read from the attribute text.
+uint32_t OccursValue(std::string_view attrName, std::string_view value) {
+    int32_t v = 0;
+    if (SameText(attrName, "minoccurs")) {
+        if (!ParseDecimal(value, v)) return 0;
+        return v < 0 ? 0 : static_cast<uint32_t>(v);
+    }
+    if (SameText(attrName, "maxoccurs")) {
+        if (value == "unbounded") return limits::kUnboundedOccurs;
+        if (!ParseDecimal(value, v)) return 1;
+        return v < 0 ? 0 : static_cast<uint32_t>(v);
+    }
+    return 0;  // the facets' numbers: the generator reads none of them
+}
+
+}  // namespace
+
+std::string_view XsdToDelphiType(std::string_view value) {
+    std::string_view stripped = StripPrefix(value);
+    for (const TypeRow& row : kXsdTypeTable)
+        if (SameText(stripped, row.xsd)) return row.delphi;
+    return stripped;
+}
+
+void BindAttributes(TXsdNode& node) {
+    const TNodeClassInfo& cls = node.Info();
+    for (const TNodePropertyRec& rec : node.Properties) {
+        std::string normalized = NormalizeAttrName(rec.AttrName);
+        const TPropInfo* prop = FindProperty(cls, normalized);
+        if (!prop) prop = FindProperty(cls, normalized + "Value");
+        if (!prop) continue;
+        switch (prop->Kind) {
+            case TPropKind::String:
+                prop->SetString(node, IsTypedProperty(prop->Name) ? XsdToDelphiType(rec.AttrValue)
+                                                                  : StripPrefix(rec.AttrValue));
+                break;
+            case TPropKind::Cardinal:
+                prop->SetCardinal(node, OccursValue(rec.AttrName, rec.AttrValue));
+                break;
+            default:
+                break;  // Double, Boolean and white-space values are never set by binding
+        }
+    }
+}
+
+}  // namespace velmora

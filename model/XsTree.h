@@ -1,0 +1,600 @@
+// The schema node classes (one per XML Schema element name), their published
+// properties, the registry that finds a class by tag name, and the binding of a
+// tag's attributes to a node's properties.
+//
+// Property values are views into the loaded schema text (or into constant tables):
+// whoever loads a tree keeps the text alive as long as the tree.
+#pragma once
+
+#include <cstdint>
+#include <forward_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/CustomTree.h"
+
+namespace velmora {
+
+class TClassCollection;
+class TStringList;
+class TXsdNode;
+
+// ---------------------------------------------------------------------------
+// Published-property information: a table per class, chained to its base.
+
+enum class TPropKind : uint8_t { String, Cardinal, Double, Boolean, WhiteSpace };
+
+struct TPropInfo {
+    const char* Name;  // declared name
+    TPropKind Kind;
+    void (*SetString)(TXsdNode&, std::string_view);  // String properties
+    void (*SetCardinal)(TXsdNode&, uint32_t);        // Cardinal properties
+};
+
+struct TNodeClassInfo {
+    const char* Name;             // TElement, TComplexType, ...
+    const TNodeClassInfo* Base;   // nullptr for TXsdNode
+    const TPropInfo* Props;       // the properties this class adds
+    std::size_t PropCount;
+    TXsdNode* (*Create)(TNodeCollection* owner);  // nullptr for the 18 abstract bases
+};
+
+// The property of that name (ASCII case ignored) declared by the class or a base, or nullptr.
+const TPropInfo* FindProperty(const TNodeClassInfo& cls, std::string_view name);
+
+// ---------------------------------------------------------------------------
+// Attribute records.
+
+struct TNodePropertyRec {
+    std::string_view AttrName;
+    std::string_view AttrValue;
+};
+using TNodePropertyArray = std::vector<TNodePropertyRec>;
+
+enum class TWhiteSpaceValue : uint8_t { preserve, replace, collopase, unknown };
+
+// ---------------------------------------------------------------------------
+// The node classes. Order and bases as declared; generator operations are
+// declared here and defined with the generator (one file per node family).
+
+class TXsdNode : public TNodeItem {
+public:
+    using TNodeItem::TNodeItem;
+    static const TNodeClassInfo ClassInfo;
+    virtual const TNodeClassInfo& Info() const { return ClassInfo; }
+    const char* ClassName() const override { return Info().Name; }
+
+    TNodePropertyArray Properties;
+
+    // Keeps a text that is no run of the loaded schema (rare: a malformed tag) and
+    // returns a view of it that lives as long as the node.
+    std::string_view KeepText(std::string text);
+
+private:
+    std::unique_ptr<std::forward_list<std::string>> FKept;
+};
+
+class TXsdId : public TXsdNode {
+public:
+    using TXsdNode::TXsdNode;
+    static const TNodeClassInfo ClassInfo;
+    const TNodeClassInfo& Info() const override { return ClassInfo; }
+    std::string_view ID;
+};
+
+class TDelphi : public TXsdId {
+public:
+    using TXsdId::TXsdId;
+    static const TNodeClassInfo ClassInfo;
+    const TNodeClassInfo& Info() const override { return ClassInfo; }
+};
+
+// Base of every node that can declare classes of the generated unit.
+class TDelphiClass : public TDelphi {
+public:
+    using TDelphi::TDelphi;
+    static const TNodeClassInfo ClassInfo;
+    const TNodeClassInfo& Info() const override { return ClassInfo; }
+
+    virtual bool HasAttributes();
+    virtual bool HasContent();
+    virtual void DeclareClasses(TClassCollection& Classes);
+    virtual std::string ConstructorStatements();
+    virtual std::string ClassTypeName();
+    virtual std::string ClassFunctions(TStringList& Done, TClassCollection& Classes);
+    virtual bool NeedsClass();
+};
+
+// Base of the content models (sequence, all, choice, complexContent).
+class TDelphiVariables : public TDelphi {
+public:
+    using TDelphi::TDelphi;
+    static const TNodeClassInfo ClassInfo;
+    const TNodeClassInfo& Info() const override { return ClassInfo; }
+
+    // Visibility 0: field lines of the private section; 2: property lines of the published section.
+    virtual std::string MemberDeclarations(uint8_t Visibility);
+    virtual std::string PrivateDeclarations();
+    virtual std::string PublicDeclarations();
+};
+
+class TXsdIdMinMax : public TXsdId {
+public:
+    using TXsdId::TXsdId;
+    static const TNodeClassInfo ClassInfo;
+    const TNodeClassInfo& Info() const override { return ClassInfo; }
+    uint32_t MinOccurs = 0;
+    uint32_t MaxOccurs = 0;
+};
+
+class TXsdIdName : public TXsdId {
+public:
+    using TXsdId::TXsdId;
+    static const TNodeClassInfo ClassInfo;
+    const TNodeClassInfo& Info() const override { return ClassInfo; }
+    std::string_view Name;
+};
+
+class TRestriction;
+
+// Named or referring declarations: Name reads as the name attribute, or Ref when it is empty.
+class TXsdIdNameRef : public TDelphiClass {
+public:
+    using TDelphiClass::TDelphiClass;
+    static const TNodeClassInfo ClassInfo;
+    const TNodeClassInfo& Info() const override { return ClassInfo; }
+
+    std::string_view Name() const { return FName.empty() ? FRef : FName; }
+    std::string_view NameAttr() const { return FName; }
+    std::string_view Ref() const { return FRef; }  // ref and refer share one value
+
+    // The schema node above this one (or the topmost node of a tree without one).
+    virtual TNodeItem* SchemaRoot();
+
+    std::string_view FName;
+    std::string_view FRef;
+};
+
+// Elements and attributes.
+class TXsdAttributeElement : public TXsdIdNameRef {
+public:
+    using TXsdIdNameRef::TXsdIdNameRef;
+    static const TNodeClassInfo ClassInfo;
+    const TNodeClassInfo& Info() const override { return ClassInfo; }
+
+    std::string_view TypeAttr() const { return FTypeValue; }        // type attribute as bound
+    std::string_view DefaultAttr() const { return FDefaultValue; }  // default attribute as written
+    std::string TypeValue();     // the resolved type
+    std::string DefaultValue();  // the resolved default
+
+    virtual std::string WriteSpecifier();
+    virtual bool FindRestriction(TRestriction*& Restriction);
+    virtual std::string DefaultStatements();
+
+    std::string_view FTypeValue;
+    std::string_view FDefaultValue;
+    std::string_view Fixed;
+    std::string_view Form;
+};
+
+class TXsdIdSchemaLoc : public TXsdId {
+public:
+    using TXsdId::TXsdId;
+    static const TNodeClassInfo ClassInfo;
+    const TNodeClassInfo& Info() const override { return ClassInfo; }
+    std::string_view SchemaLocation;
+};
+
+class TXsdIdXpath : public TXsdId {
+public:
+    using TXsdId::TXsdId;
+    static const TNodeClassInfo ClassInfo;
+    const TNodeClassInfo& Info() const override { return ClassInfo; }
+    std::string_view XPath;
+};
+
+class TXsdAllSequence : public TDelphiVariables {
+public:
+    using TDelphiVariables::TDelphiVariables;
+    static const TNodeClassInfo ClassInfo;
+    const TNodeClassInfo& Info() const override { return ClassInfo; }
+    std::string MemberDeclarations(uint8_t Visibility) override;
+    uint32_t MinOccurs = 0;
+    uint32_t MaxOccurs = 0;
+};
+
+#define VELMORA_NODE_CLASS(Cls)                                              \
+    static const TNodeClassInfo ClassInfo;                                   \
+    const TNodeClassInfo& Info() const override { return ClassInfo; }
+
+class TAll : public TXsdAllSequence {
+public:
+    using TXsdAllSequence::TXsdAllSequence;
+    VELMORA_NODE_CLASS(TAll)
+};
+
+class TAnnotation : public TXsdId {
+public:
+    using TXsdId::TXsdId;
+    VELMORA_NODE_CLASS(TAnnotation)
+};
+
+class TAny : public TXsdIdMinMax {
+public:
+    using TXsdIdMinMax::TXsdIdMinMax;
+    VELMORA_NODE_CLASS(TAny)
+    std::string_view NameSpace;
+    std::string_view ProcessContents;
+};
+
+class TAnyAttribute : public TXsdId {
+public:
+    using TXsdId::TXsdId;
+    VELMORA_NODE_CLASS(TAnyAttribute)
+    std::string_view Namespace;
+    std::string_view ProcessContents;
+};
+
+class TAppInfo : public TXsdNode {
+public:
+    using TXsdNode::TXsdNode;
+    VELMORA_NODE_CLASS(TAppInfo)
+    std::string_view Source;
+};
+
+class TAttribute : public TXsdAttributeElement {
+public:
+    using TXsdAttributeElement::TXsdAttributeElement;
+    VELMORA_NODE_CLASS(TAttribute)
+    bool HasAttributes() override;
+    std::string ClassFunctions(TStringList& Done, TClassCollection& Classes) override;
+    std::string WriteSpecifier() override;
+    bool FindRestriction(TRestriction*& Restriction) override;
+    std::string DefaultStatements() override;
+    std::string AttributeMember(uint8_t Visibility);
+    std::string_view UseValue;
+};
+
+class TAttributeGroup : public TXsdIdNameRef {
+public:
+    using TXsdIdNameRef::TXsdIdNameRef;
+    VELMORA_NODE_CLASS(TAttributeGroup)
+    bool HasAttributes() override;
+    bool HasContent() override;
+    std::string GroupAttributeMembers(uint8_t Visibility);
+};
+
+class TChoice : public TDelphiVariables {
+public:
+    using TDelphiVariables::TDelphiVariables;
+    VELMORA_NODE_CLASS(TChoice)
+    std::string MemberDeclarations(uint8_t Visibility) override;
+    uint32_t MinOccurs = 0;
+    uint32_t MaxOccurs = 0;
+};
+
+class TComplexContent : public TDelphiVariables {
+public:
+    using TDelphiVariables::TDelphiVariables;
+    VELMORA_NODE_CLASS(TComplexContent)
+    std::string MemberDeclarations(uint8_t Visibility) override;
+    std::string_view Mixed;
+};
+
+class TComplexType : public TXsdIdNameRef {
+public:
+    using TXsdIdNameRef::TXsdIdNameRef;
+    VELMORA_NODE_CLASS(TComplexType)
+    void DeclareClasses(TClassCollection& Classes) override;
+    std::string ConstructorStatements() override;
+    std::string ClassTypeName() override;
+    std::string ClassFunctions(TStringList& Done, TClassCollection& Classes) override;
+    bool NeedsClass() override;
+    void ClassDeclaration(TClassCollection& Classes, const std::string& ClassName,
+                          std::string_view MemberName);
+    std::string AttributeMembers(uint8_t Visibility);
+    std::string_view AbstractValue;
+    std::string_view Block;
+    std::string_view Final;
+    std::string_view Nullable;
+    std::string_view Mixed;
+};
+
+class TDocumentation : public TXsdNode {
+public:
+    using TXsdNode::TXsdNode;
+    VELMORA_NODE_CLASS(TDocumentation)
+    std::string_view Source;
+    std::string_view XmlLang;
+};
+
+class TElement : public TXsdAttributeElement {
+public:
+    using TXsdAttributeElement::TXsdAttributeElement;
+    VELMORA_NODE_CLASS(TElement)
+    void DeclareClasses(TClassCollection& Classes) override;
+    std::string ConstructorStatements() override;
+    std::string ClassTypeName() override;
+    std::string ClassFunctions(TStringList& Done, TClassCollection& Classes) override;
+    bool NeedsClass() override;
+    std::string WriteSpecifier() override;
+    bool FindRestriction(TRestriction*& Restriction) override;
+    std::string DefaultStatements() override;
+    std::string ElementMember(uint8_t Visibility);
+    bool HasSimpleContent();
+    std::string SimpleContentAttributes(uint8_t Visibility);
+    std::string_view AbstractValue;
+    std::string_view Block;
+    std::string_view Final;
+    uint32_t MinOccurs = 0;
+    uint32_t MaxOccurs = 0;
+    bool Nullable = false;
+    std::string_view SubstitutionGroup;
+};
+
+// Base of restriction, extension and union: the enumeration protocol.
+class TDelphiEnum : public TDelphi {
+public:
+    using TDelphi::TDelphi;
+    VELMORA_NODE_CLASS(TDelphiEnum)
+    virtual bool IsEnumType();
+    virtual bool HasEnumeration();
+    virtual std::string EnumValues();
+    virtual std::string QuotedEnumValues();
+    virtual std::string EnumDeclaration();
+    virtual std::string EnumTypeName();
+    virtual std::string EnumArrayDeclaration();
+    virtual std::string EnumArrayName();
+    virtual int32_t EnumArrayHigh();
+};
+
+class TXsdIdBase : public TDelphiEnum {
+public:
+    using TDelphiEnum::TDelphiEnum;
+    VELMORA_NODE_CLASS(TXsdIdBase)
+    std::string_view Base;
+};
+
+class TExtension : public TXsdIdBase {
+public:
+    using TXsdIdBase::TXsdIdBase;
+    VELMORA_NODE_CLASS(TExtension)
+};
+
+class TField : public TXsdIdXpath {
+public:
+    using TXsdIdXpath::TXsdIdXpath;
+    VELMORA_NODE_CLASS(TField)
+};
+
+class TGroup : public TXsdIdNameRef {
+public:
+    using TXsdIdNameRef::TXsdIdNameRef;
+    VELMORA_NODE_CLASS(TGroup)
+    bool HasAttributes() override;
+    bool HasContent() override;
+    uint32_t MinOccurs = 0;
+    uint32_t MaxOccurs = 0;
+};
+
+class TImport : public TXsdIdSchemaLoc {
+public:
+    using TXsdIdSchemaLoc::TXsdIdSchemaLoc;
+    VELMORA_NODE_CLASS(TImport)
+    std::string_view Namespace;
+};
+
+class TInclude : public TXsdIdSchemaLoc {
+public:
+    using TXsdIdSchemaLoc::TXsdIdSchemaLoc;
+    VELMORA_NODE_CLASS(TInclude)
+};
+
+class TKey : public TXsdIdName {
+public:
+    using TXsdIdName::TXsdIdName;
+    VELMORA_NODE_CLASS(TKey)
+};
+
+class TKeyref : public TXsdIdNameRef {
+public:
+    using TXsdIdNameRef::TXsdIdNameRef;
+    VELMORA_NODE_CLASS(TKeyref)
+    bool HasAttributes() override;
+    bool HasContent() override;
+};
+
+class TList : public TXsdId {
+public:
+    using TXsdId::TXsdId;
+    VELMORA_NODE_CLASS(TList)
+    std::string_view ItemType;
+};
+
+class TNotation : public TXsdIdName {
+public:
+    using TXsdIdName::TXsdIdName;
+    VELMORA_NODE_CLASS(TNotation)
+    std::string_view PublicValue;
+    std::string_view System;
+};
+
+class TRedefine : public TXsdIdSchemaLoc {
+public:
+    using TXsdIdSchemaLoc::TXsdIdSchemaLoc;
+    VELMORA_NODE_CLASS(TRedefine)
+};
+
+class TRestriction : public TXsdIdBase {
+public:
+    using TXsdIdBase::TXsdIdBase;
+    VELMORA_NODE_CLASS(TRestriction)
+    bool IsEnumType() override;
+    bool HasEnumeration() override;
+    std::string EnumValues() override;
+    std::string QuotedEnumValues() override;
+    std::string EnumDeclaration() override;
+    std::string EnumTypeName() override;
+    std::string EnumArrayDeclaration() override;
+    std::string EnumArrayName() override;
+    int32_t EnumArrayHigh() override;
+};
+
+// The root of every schema. Owns the generator's two collections.
+class TSchema : public TXsdId {
+public:
+    explicit TSchema(TNodeCollection* owner);
+    ~TSchema() override;
+    VELMORA_NODE_CLASS(TSchema)
+
+    // The whole unit text (generator).
+    std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
+                             std::string_view CompanyName);
+
+    std::unique_ptr<TClassCollection> Classes;
+    std::unique_ptr<TStringList> ImplementedClasses;
+
+    std::string_view AttributeFromDefault;
+    std::string_view BlockDefault;
+    std::string_view ElementFormDefault;
+    std::string_view FinalDefault;
+    std::string_view TargetNamespace;
+    std::string_view Version;
+    std::string_view XmlnsXsd;
+    std::string_view XmlnsXsi;
+    std::string_view Xmlns;
+    std::string_view XsiSchemaLocation;
+};
+
+class TSelector : public TXsdIdXpath {
+public:
+    using TXsdIdXpath::TXsdIdXpath;
+    VELMORA_NODE_CLASS(TSelector)
+};
+
+class TSequence : public TXsdAllSequence {
+public:
+    using TXsdAllSequence::TXsdAllSequence;
+    VELMORA_NODE_CLASS(TSequence)
+};
+
+class TSimpleContent : public TXsdId {
+public:
+    using TXsdId::TXsdId;
+    VELMORA_NODE_CLASS(TSimpleContent)
+};
+
+class TSimpleType : public TXsdIdName {
+public:
+    using TXsdIdName::TXsdIdName;
+    VELMORA_NODE_CLASS(TSimpleType)
+    bool IsCustomType();
+    std::string CustomTypeName();
+    std::string CustomTypeDeclaration();
+};
+
+class TUnion : public TDelphiEnum {
+public:
+    using TDelphiEnum::TDelphiEnum;
+    VELMORA_NODE_CLASS(TUnion)
+    bool IsEnumType() override;
+    bool HasEnumeration() override;
+    std::string EnumValues() override;
+    std::string EnumDeclaration() override;
+    std::string EnumTypeName() override;
+    std::string EnumArrayDeclaration() override;
+    std::string EnumArrayName() override;
+    int32_t EnumArrayHigh() override;
+};
+
+class TUnique : public TXsdIdName {
+public:
+    using TXsdIdName::TXsdIdName;
+    VELMORA_NODE_CLASS(TUnique)
+};
+
+class TXsdRestrictions : public TXsdNode {
+public:
+    using TXsdNode::TXsdNode;
+    VELMORA_NODE_CLASS(TXsdRestrictions)
+};
+
+class TRestrictionString : public TXsdRestrictions {
+public:
+    using TXsdRestrictions::TXsdRestrictions;
+    VELMORA_NODE_CLASS(TRestrictionString)
+    std::string_view Value;
+};
+
+class TRestrictionDouble : public TXsdRestrictions {
+public:
+    using TXsdRestrictions::TXsdRestrictions;
+    VELMORA_NODE_CLASS(TRestrictionDouble)
+    double Value = 0.0;
+};
+
+class TRestrictionWord : public TXsdRestrictions {
+public:
+    using TXsdRestrictions::TXsdRestrictions;
+    VELMORA_NODE_CLASS(TRestrictionWord)
+    uint32_t Value = 0;
+};
+
+#define VELMORA_FACET(Cls, BaseCls) \
+    class Cls : public BaseCls {    \
+    public:                         \
+        using BaseCls::BaseCls;     \
+        VELMORA_NODE_CLASS(Cls)     \
+    };
+
+VELMORA_FACET(TEnumeration, TRestrictionString)
+VELMORA_FACET(TFractionDigits, TRestrictionWord)
+VELMORA_FACET(TLength, TRestrictionWord)
+VELMORA_FACET(TMaxExclusive, TRestrictionDouble)
+VELMORA_FACET(TMaxInclusive, TRestrictionDouble)
+VELMORA_FACET(TMaxLength, TRestrictionWord)
+VELMORA_FACET(TMinExclusive, TRestrictionDouble)
+VELMORA_FACET(TMinInclusive, TRestrictionDouble)
+VELMORA_FACET(TMinLength, TRestrictionWord)
+VELMORA_FACET(TPattern, TRestrictionString)
+VELMORA_FACET(TTotalDigits, TRestrictionWord)
+#undef VELMORA_FACET
+
+class TWhiteSpace : public TXsdRestrictions {
+public:
+    using TXsdRestrictions::TXsdRestrictions;
+    VELMORA_NODE_CLASS(TWhiteSpace)
+    TWhiteSpaceValue Value = TWhiteSpaceValue::preserve;
+};
+
+#undef VELMORA_NODE_CLASS
+
+// ---------------------------------------------------------------------------
+// Registry and binding.
+
+// The 42 classes that have a tag, in registration order.
+const std::vector<const TNodeClassInfo*>& NodeClassRegistry();
+// The registered class whose name equals ClassName, ASCII case ignored; nullptr when none.
+const TNodeClassInfo* FindNodeClass(std::string_view ClassName);
+
+// Appends one record per attribute of the tag text to node.Properties, then binds them.
+void ParseAttributes(TXsdNode& node, std::string_view tag);
+void BindAttributes(TXsdNode& node);
+
+std::string NormalizeAttrName(std::string_view name);
+std::string_view StripPrefix(std::string_view value);
+std::string_view XsdToDelphiType(std::string_view value);
+
+// Small checks used all over: is node n of class T (or derived)?
+template <class T>
+inline T* As(TNodeItem* n) {
+    return dynamic_cast<T*>(n);
+}
+template <class T>
+inline bool Is(const TNodeItem* n) {
+    return dynamic_cast<const T*>(n) != nullptr;
+}
+
+}  // namespace velmora

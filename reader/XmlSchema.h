@@ -1,0 +1,80 @@
+// TXmlSchema: the object of one conversion run. Reads schema text into the node
+// tree (comments and documentation cut out, the text cut into tags in one pass,
+// one node per XSD tag) and hands out the unit text or the tree listing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/CustomTree.h"
+#include "model/XsTree.h"
+
+namespace velmora {
+
+enum class TTagKind { tagOpen, tagClose, tagEmpty, tagOther };
+
+// A load failure (a missing include, a failed fetch, a limit): the message names the cause.
+class ESchemaError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Cuts comments, then the content of <xsd:documentation> and <xs:documentation>
+// elements, out of the text. The markers and tags stay.
+std::string Preprocess(std::string_view text);
+
+// A tag as cut from the text: its offset and length (from "<" to ">").
+struct TTagSpan {
+    uint32_t Offset;
+    uint32_t Length;
+};
+// Every tag of the text in order, in one pass: "<" and ">" outside double quotes,
+// where every double quote anywhere in the text toggles the quote state.
+std::vector<TTagSpan> CutTags(std::string_view text);
+
+bool IsXsdTag(std::string_view tag);
+TTagKind ClassifyTag(std::string_view tag);
+std::string_view LocalName(std::string_view tag);
+
+// Line breaks CR, LF and CR LF become CR LF, as a pane holds them.
+std::string NormalizeLineBreaks(std::string_view text);
+
+class TXmlSchema {
+public:
+    TXmlSchema();
+    ~TXmlSchema();
+    TXmlSchema(const TXmlSchema&) = delete;
+    TXmlSchema& operator=(const TXmlSchema&) = delete;
+
+    // Clears the tree, then preprocesses and walks the text. FileName is where the
+    // text came from (a path, a URL or nothing); it only serves to resolve includes.
+    void LoadNodes(std::string_view Text, std::string_view FileName);
+    // The unit text; empty when the first root-level node is no TSchema.
+    std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
+                             std::string_view CompanyName);
+    // The tree listing: TreeText of the root collection at depth 0.
+    std::string NodeTree() const;
+
+    TNodeCollection& Root() { return *FRoot; }
+
+private:
+    struct Document;
+    struct Walk;
+
+    void WalkTags(const Document& doc, std::string_view FileName, TNodeItem* StartParent);
+    TNodeItem* ProcessTag(Walk& walk, TNodeItem* CurrentParent, std::string_view tag);
+    TXsdNode* CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag);
+    // Hook: include and import nodes are resolved here, the moment they are made,
+    // before the walk goes on (their documents are walked below them).
+    void ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName);
+
+    std::unique_ptr<TNodeCollection> FRoot;
+    // The loaded texts: node properties are views into them, so they live as long as the tree.
+    std::vector<std::unique_ptr<Document>> FDocuments;
+};
+
+}  // namespace velmora
