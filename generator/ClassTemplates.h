@@ -10,10 +10,15 @@
 
 namespace velmora {
 
+// The public section of every generated class.
+inline constexpr std::string_view kConstructorDeclaration = "    constructor Create; override;\r\n";
+
 // A whole class declaration deriving from TRemotable:
-//   "  N = class(TRemotable)", "  private" + PrivateLines, "  public" + the
-//   constructor line + PublicLines, "  published" + PublishedLines, "  end;", an empty line.
-// PublicLines are written after the constructor line (usually empty).
+//   "  N = class(TRemotable)", "  private" + PrivateLines, "  public" + PublicLines,
+//   "  published" + PublishedLines, "  end;", an empty line.
+// Every section's lines are whole lines, each ending in CR LF. PublicLines is where
+// the constructor line goes: pass a content model's PublicDeclarations, or
+// kConstructorDeclaration for a class without one.
 std::string ClassFrame(std::string_view ClassName, std::string_view PrivateLines,
                        std::string_view PublicLines, std::string_view PublishedLines);
 
