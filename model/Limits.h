@@ -10,3 +10,11 @@ namespace velmora::limits {
 inline constexpr uint32_t kUnboundedOccurs = 1000000;
 
 }  // namespace velmora::limits
+
+namespace velmora::limits {
+
+// Tag offsets and lengths are kept in 32 bits to halve the tag list; one document
+// (after comments are cut) must therefore stay below 4 GiB.
+inline constexpr std::size_t kMaxDocumentBytes = 0xFFFFFFFFu;
+
+}  // namespace velmora::limits

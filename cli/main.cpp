@@ -1,0 +1,185 @@
+// velmora-cli: converts XML Schema files into Delphi units, or lists their node tree.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "model/Text.h"
+#include "reader/FileIO.h"
+#include "reader/XmlSchema.h"
+
+namespace {
+
+constexpr const char* kProgram = "velmora-cli";
+constexpr const char* kEmptyInput = "Can't convert an empty XML Schema Diagram (XSD).";
+constexpr const char* kEmptyResult =
+    "Can't convert the XML Schema Diagram (XSD) to Delphi Classes\n"
+    "The schema is probable incorrect or is written in an old standard.";
+
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to,
+                 "Usage: %s [OPTIONS] SCHEMA.xsd\n"
+                 "       %s --output-dir DIR [OPTIONS] SCHEMA.xsd...\n"
+                 "       %s --tree SCHEMA.xsd\n"
+                 "\n"
+                 "Converts an XML Schema into the source of a Delphi unit.\n"
+                 "\n"
+                 "Options:\n"
+                 "  -o, --output FILE      write the unit to FILE instead of standard output\n"
+                 "  -d, --output-dir DIR   write each unit to DIR under its default name\n"
+                 "                         (U + schema name without '-' and '_' + .pas)\n"
+                 "  --programmer NAME      the programmer's name in the unit's header\n"
+                 "  --company NAME         the company's name in the unit's header\n"
+                 "  --tree                 print the schema's node tree instead of a unit\n"
+                 "  -h, --help             show this help and exit\n"
+                 "  -V, --version          show the version and exit\n"
+                 "\n"
+                 "Line breaks of the schema are read as CR LF; the output uses CR LF.\n"
+                 "Environment: SOURCE_DATE_EPOCH fixes the date in the header (UTC).\n"
+                 "Exit status: 0 on success, 1 when a schema cannot be converted, 2 on a usage error.\n",
+                 kProgram, kProgram, kProgram);
+}
+
+struct Options {
+    bool tree = false;
+    std::string output;
+    std::string outputDir;
+    std::string programmer;
+    std::string company;
+    std::vector<std::string> schemas;
+};
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(), kProgram);
+    return 2;
+}
+
+void Fail(const std::string& file, const std::string& message) {
+    if (file.empty())
+        std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    else
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, file.c_str(), message.c_str());
+}
+
+// The default unit file name: the file-name part before its last ".", "U" in front,
+// every "-" and "_" removed, ".pas" appended.
+std::string DefaultUnitFileName(const std::string& schemaPath) {
+    std::string_view name = velmora::FileNamePart(schemaPath);
+    const std::size_t dot = name.rfind('.');
+    name = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
+    std::string out = "U";
+    for (char c : name)
+        if (c != '-' && c != '_') out += c;
+    return out + ".pas";
+}
+
+// Converts one schema; returns the text to write, or false after reporting why not.
+bool Convert(const Options& opt, const std::string& path, std::string& result) {
+    std::string text;
+    try {
+        text = velmora::NormalizeLineBreaks(velmora::ReadFileBytes(path));
+    } catch (const std::exception& e) {
+        Fail("", e.what());
+        return false;
+    }
+    if (text.empty()) {
+        Fail(path, kEmptyInput);
+        return false;
+    }
+    try {
+        velmora::TXmlSchema schema;
+        schema.LoadNodes(text, path);
+        result = opt.tree ? schema.NodeTree() : schema.GenerateUnit(path, opt.programmer, opt.company);
+    } catch (const std::bad_alloc&) {
+        Fail(path, "out of memory");
+        return false;
+    } catch (const std::exception& e) {
+        Fail(path, e.what());
+        return false;
+    }
+    if (result.empty()) {
+        Fail(path, kEmptyResult);
+        return false;
+    }
+    return true;
+}
+
+bool WriteOut(const std::string& target, const std::string& bytes) {
+    if (target.empty()) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+            Fail("", std::string("cannot write to standard output: ") + std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    try {
+        velmora::WriteFileAtomically(target, bytes);
+    } catch (const std::exception& e) {
+        Fail("", e.what());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    bool endOfOptions = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* flag) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)flag;
+            return argv[++i];
+        };
+        if (endOfOptions || a.empty() || a[0] != '-' || a == "-") {
+            opt.schemas.push_back(a);
+        } else if (a == "--") {
+            endOfOptions = true;
+        } else if (a == "-h" || a == "--help") {
+            PrintUsage(stdout);
+            return 0;
+        } else if (a == "-V" || a == "--version") {
+            std::printf("%s %s\n", kProgram, VELMORA_VERSION);
+            return 0;
+        } else if (a == "--tree") {
+            opt.tree = true;
+        } else if (a == "-o" || a == "--output" || a == "-d" || a == "--output-dir" || a == "--programmer" ||
+                   a == "--company") {
+            const char* v = value(a.c_str());
+            if (!v) return UsageError("option " + a + " needs a value");
+            if (a == "-o" || a == "--output") opt.output = v;
+            else if (a == "-d" || a == "--output-dir") opt.outputDir = v;
+            else if (a == "--programmer") opt.programmer = v;
+            else opt.company = v;
+        } else {
+            return UsageError("unknown option " + a);
+        }
+    }
+    if (opt.schemas.empty()) return UsageError("no schema file given");
+    if (!opt.output.empty() && !opt.outputDir.empty()) return UsageError("-o and --output-dir exclude each other");
+    if (opt.outputDir.empty() && opt.schemas.size() > 1)
+        return UsageError("several schemas need --output-dir");
+    if (!opt.outputDir.empty() && !velmora::FolderExists(opt.outputDir))
+        return UsageError("no such folder: " + opt.outputDir);
+
+    int status = 0;
+    for (const std::string& path : opt.schemas) {
+        std::string result;
+        if (!Convert(opt, path, result)) {
+            status = 1;
+            continue;
+        }
+        std::string target = opt.output;
+        if (!opt.outputDir.empty()) {
+            target = opt.outputDir;
+            if (target.back() != '/') target += '/';
+            target += DefaultUnitFileName(path);
+        }
+        if (!WriteOut(target, result)) status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,119 @@
+#include "reader/FileIO.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+std::string Cause(int err) { return std::strerror(err); }
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    const std::string what = "Cannot open file " + path + ": ";
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EFileError(what + Cause(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        throw EFileError(what + Cause(err));
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw EFileError(what + "it is a folder");
+    }
+    std::string data;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        ssize_t got = ::read(fd, buf.data(), buf.size());
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            throw EFileError(what + Cause(err));
+        }
+        data.append(buf.data(), static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return data;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::string what = "Cannot create file " + path + ": ";
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tmpl = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) throw EFileError(what + Cause(errno));
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(name.data());
+        throw EFileError(what + Cause(err));
+    };
+    // The new file gets the old file's permissions, or the usual ones for a new file.
+    struct stat st {};
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) fail(errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(name.data());
+        throw EFileError(what + Cause(err));
+    }
+    if (::rename(name.data(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(name.data());
+        throw EFileError(what + Cause(err));
+    }
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string_view FileNamePart(std::string_view path) {
+#ifdef _WIN32
+    const std::size_t p = path.find_last_of("\\:");
+#else
+    const std::size_t p = path.rfind('/');
+#endif
+    return p == std::string_view::npos ? path : path.substr(p + 1);
+}
+
+}  // namespace velmora

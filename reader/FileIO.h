@@ -1,0 +1,30 @@
+// Files as bytes: read whole, written whole or not at all.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class EFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The whole file as bytes. Fails with "Cannot open file PATH: cause" (also for a folder).
+std::string ReadFileBytes(const std::string& path);
+
+// Writes the bytes to a temporary file in the same folder and renames it into place,
+// so the file is either the old one or the complete new one. An existing file keeps
+// its permissions. Fails with "Cannot create file PATH: cause".
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+bool FileExists(const std::string& path);    // a regular file (a folder does not count)
+bool FolderExists(const std::string& path);
+
+// The file-name part of a path: what follows the last separator ("/" here; "\" or
+// ":" on Windows).
+std::string_view FileNamePart(std::string_view path);
+
+}  // namespace velmora

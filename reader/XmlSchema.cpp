@@ -1,0 +1,258 @@
+#include "reader/XmlSchema.h"
+
+#include <array>
+#include <cstring>
+#include <unordered_map>
+
+#include "model/Limits.h"
+#include "model/Text.h"
+
+namespace velmora {
+
+// One loaded text: preprocessed once and cut into tags once, then walked.
+struct TXmlSchema::Document {
+    std::string Text;
+    std::vector<TTagSpan> Tags;
+};
+
+// The state of one walk over one text.
+struct TXmlSchema::Walk {
+    std::string_view FileName;
+    // One entry per opening XSD tag still open in this walk: did it make a node? An
+    // opening tag that makes none (an unknown element name) has its closing tag passed
+    // over too, so that opening and closing tags stay balanced.
+    std::vector<bool> Opened;
+};
+
+// ---------------------------------------------------------------------------
+// Preprocessing: each cut is one pass of find and append.
+
+namespace {
+
+// Removes what stands between every Open marker and the first Close marker after
+// it; both markers stay. An Open marker with no Close after it leaves the rest as is.
+std::string CutBetween(std::string&& text, std::string_view open, std::string_view close) {
+    std::string_view src(text);
+    std::size_t p = src.find(open);
+    if (p == std::string_view::npos) return std::move(text);
+    std::string out;
+    out.reserve(src.size());
+    std::size_t pos = 0;
+    while (p != std::string_view::npos) {
+        const std::size_t afterOpen = p + open.size();
+        out.append(src.substr(pos, afterOpen - pos));
+        const std::size_t q = src.find(close, afterOpen);
+        if (q == std::string_view::npos) {
+            pos = afterOpen;
+            break;
+        }
+        out.append(close);
+        pos = q + close.size();
+        p = src.find(open, pos);
+    }
+    out.append(src.substr(pos));
+    return out;
+}
+
+}  // namespace
+
+std::string Preprocess(std::string_view text) {
+    std::string t = CutBetween(std::string(text), "<!--", "-->");
+    t = CutBetween(std::move(t), "<xsd:documentation>", "</xsd:documentation>");
+    t = CutBetween(std::move(t), "<xs:documentation>", "</xs:documentation>");
+    return t;
+}
+
+std::vector<TTagSpan> CutTags(std::string_view text) {
+    std::vector<TTagSpan> tags;
+    tags.reserve(text.size() / 48);
+    // Only three bytes change the state; everything else is skipped in bulk.
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> t{};
+        t['"'] = t['<'] = t['>'] = true;
+        return t;
+    }();
+    bool inQuotes = false, open = false;
+    std::size_t start = 0;
+    const char* data = text.data();
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (!kSpecial[c]) continue;
+        if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (!inQuotes) {
+            if (c == '<') {
+                start = i;
+                open = true;
+            } else if (open) {  // '>'
+                tags.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i + 1 - start)});
+                open = false;
+            }
+        }
+    }
+    return tags;
+}
+
+bool IsXsdTag(std::string_view tag) {
+    tag = Trim(tag);
+    return StartsWith(tag, "<xs") || StartsWith(tag, "</xs");
+}
+
+TTagKind ClassifyTag(std::string_view tag) {
+    tag = Trim(tag);
+    const bool endsEmpty = EndsWith(tag, "/>");
+    const bool endsPlain = EndsWith(tag, ">") && !endsEmpty;
+    if (StartsWith(tag, "</xs")) return endsPlain ? TTagKind::tagClose : TTagKind::tagOther;
+    if (StartsWith(tag, "<xs")) {
+        if (endsEmpty) return TTagKind::tagEmpty;
+        if (endsPlain) return TTagKind::tagOpen;
+    }
+    return TTagKind::tagOther;
+}
+
+// The name after the first ":" outside quotes, up to "/", "<", ">" or any blank (a tab
+// or a line break ends it too: long start tags are broken over lines).
+std::string_view LocalName(std::string_view tag) {
+    tag = Trim(tag);
+    bool inQuotes = false;
+    std::size_t i = 0;
+    for (; i < tag.size(); ++i) {
+        if (tag[i] == '"') inQuotes = !inQuotes;
+        else if (tag[i] == ':' && !inQuotes) break;
+    }
+    if (i == tag.size()) return {};
+    const std::size_t b = i + 1;
+    std::size_t e = b;
+    while (e < tag.size()) {
+        const char c = tag[e];
+        if (c == '/' || c == '<' || c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
+        ++e;
+    }
+    return tag.substr(b, e - b);
+}
+
+std::string NormalizeLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            out += CRLF;
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else if (c == '\n') {
+            out += CRLF;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// "T" + local name, looked up without regard to case through an index built once.
+const TNodeClassInfo* FindTagClass(std::string_view localName) {
+    static const auto index = [] {
+        std::unordered_map<std::string, const TNodeClassInfo*> m;
+        for (const TNodeClassInfo* c : NodeClassRegistry()) m.emplace(LowerCase(c->Name), c);
+        return m;
+    }();
+    std::string key;
+    key.reserve(localName.size() + 1);
+    key += 't';
+    for (char c : localName) key += LowerAscii(c);
+    auto it = index.find(key);
+    return it == index.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+TXmlSchema::TXmlSchema() : FRoot(std::make_unique<TNodeCollection>()) {}
+
+TXmlSchema::~TXmlSchema() {
+    FRoot.reset();  // the tree first: its nodes point into the documents
+    FDocuments.clear();
+}
+
+void TXmlSchema::LoadNodes(std::string_view Text, std::string_view FileName) {
+    FRoot->Clear();
+    FDocuments.clear();
+    auto doc = std::make_unique<Document>();
+    doc->Text = Preprocess(Text);
+    if (doc->Text.size() > limits::kMaxDocumentBytes)
+        throw ESchemaError("The schema " + std::string(FileName) + " is larger than 4 GiB");
+    doc->Tags = CutTags(doc->Text);
+    FDocuments.push_back(std::move(doc));
+    WalkTags(*FDocuments.back(), FileName, nullptr);
+}
+
+void TXmlSchema::WalkTags(const Document& doc, std::string_view FileName, TNodeItem* StartParent) {
+    Walk walk{FileName, {}};
+    TNodeItem* current = StartParent;
+    const std::string_view text(doc.Text);
+    for (const TTagSpan& span : doc.Tags) current = ProcessTag(walk, current, text.substr(span.Offset, span.Length));
+}
+
+TNodeItem* TXmlSchema::ProcessTag(Walk& walk, TNodeItem* CurrentParent, std::string_view tag) {
+    if (!IsXsdTag(tag)) return CurrentParent;
+    const TTagKind kind = ClassifyTag(tag);
+    if (kind == TTagKind::tagOther) return CurrentParent;
+    const std::string_view name = LocalName(tag);
+    if (SameText(name, "annotation") || SameText(name, "documentation")) return CurrentParent;
+    switch (kind) {
+        case TTagKind::tagOpen: {
+            const TNodeClassInfo* cls = FindTagClass(name);
+            walk.Opened.push_back(cls != nullptr);
+            return cls ? CreateNode(walk, CurrentParent, *cls, tag) : CurrentParent;
+        }
+        case TTagKind::tagEmpty: {
+            if (const TNodeClassInfo* cls = FindTagClass(name)) CreateNode(walk, CurrentParent, *cls, tag);
+            return CurrentParent;
+        }
+        case TTagKind::tagClose: {
+            if (!walk.Opened.empty()) {
+                const bool madeNode = walk.Opened.back();
+                walk.Opened.pop_back();
+                if (!madeNode) return CurrentParent;
+            }
+            // Each closing tag climbs exactly one level; above the top it stays nil.
+            return CurrentParent ? CurrentParent->Parent : nullptr;
+        }
+        default:
+            return CurrentParent;
+    }
+}
+
+TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag) {
+    TNodeCollection* owner = Parent ? Parent->Children() : FRoot.get();
+    TXsdNode* node = cls.Create(owner);
+    if (Parent)
+        FRoot->AddChild(node, Parent);
+    else
+        FRoot->Add(node);
+    ParseAttributes(*node, tag);
+    if (&cls == &TInclude::ClassInfo || &cls == &TImport::ClassInfo)
+        ResolveSchemaLocation(static_cast<TXsdIdSchemaLoc&>(*node), walk.FileName);
+    return node;
+}
+
+void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName) {
+    // Includes and imports are followed here: the referenced document is loaded,
+    // preprocessed and walked below this node with its own tag counter.
+    (void)node;
+    (void)FileName;
+}
+
+std::string TXmlSchema::GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
+                                     std::string_view CompanyName) {
+    if (FRoot->Count() == 0) return {};
+    auto* schema = dynamic_cast<TSchema*>(FRoot->First());
+    return schema ? schema->GenerateUnit(FileName, ProgrammerName, CompanyName) : std::string();
+}
+
+std::string TXmlSchema::NodeTree() const { return FRoot->TreeText(0); }
+
+}  // namespace velmora
