@@ -1,6 +1,10 @@
 #include "model/CustomTree.h"
 
+#include <cstring>
+#include <string>
 #include <utility>
+
+#include "model/Limits.h"
 
 namespace velmora {
 
@@ -74,28 +78,47 @@ void TNodeCollection::Clear() {
     }
 }
 
-std::string TNodeCollection::TreeText(int32_t depth) const {
-    std::string out;
+// Calls visit(item, depth) for every node below the collection, in listing order,
+// without recursion.
+template <class Visit>
+static void ForEachListed(const TNodeCollection* coll, int32_t depth, Visit&& visit) {
     struct Frame {
         const TNodeCollection* coll;
         std::size_t next;
         int32_t depth;
     };
     std::vector<Frame> stack;
-    stack.push_back({this, 0, depth});
+    stack.push_back({coll, 0, depth});
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.next == top.coll->FItems.size()) {
+        if (top.next == top.coll->Count()) {
             stack.pop_back();
             continue;
         }
-        const TNodeItem* item = top.coll->FItems[top.next++];
+        const TNodeItem* item = top.coll->Items(top.next++);
         const int32_t d = top.depth;
-        out.append(static_cast<std::size_t>(d > 0 ? d : 0), '-');
+        visit(item, d);
+        if (item->HasChildren()) stack.push_back({item->ChildrenIfAny(), 0, d + 1});
+    }
+}
+
+std::string TNodeCollection::TreeText(int32_t depth) const {
+    // Sized first: the text is built in one allocation, and a listing too large to
+    // hold is refused before any of it is built.
+    std::size_t size = 0;
+    ForEachListed(this, depth, [&](const TNodeItem* item, int32_t d) {
+        size += std::size_t(d > 0 ? d : 0) + std::strlen(item->ClassName()) + 2;
+    });
+    if (size > limits::kMaxListingBytes)
+        throw ELimitError("The tree listing would take " + std::to_string(size) + " bytes, more than the limit of " +
+                          std::to_string(limits::kMaxListingBytes) + " bytes (the tree nests too deep)");
+    std::string out;
+    out.reserve(size);
+    ForEachListed(this, depth, [&](const TNodeItem* item, int32_t d) {
+        out.append(std::size_t(d > 0 ? d : 0), '-');
         out += item->ClassName();
         out += "\r\n";
-        if (item->HasChildren()) stack.push_back({item->FChildren, 0, d + 1});
-    }
+    });
     return out;
 }
 

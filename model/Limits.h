@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 namespace velmora::limits {
 
@@ -16,5 +17,52 @@ namespace velmora::limits {
 // Tag offsets and lengths are kept in 32 bits to halve the tag list; one document
 // (after comments are cut) must therefore stay below 4 GiB.
 inline constexpr std::size_t kMaxDocumentBytes = 0xFFFFFFFFu;
+
+}  // namespace velmora::limits
+
+namespace velmora::limits {
+
+// A tree listing repeats "-" once per level on every line, so a deeply nested tree
+// lists quadratically: a text past this size is refused rather than built.
+inline constexpr std::size_t kMaxListingBytes = std::size_t(1) << 30;
+
+}  // namespace velmora::limits
+
+namespace velmora {
+
+// A limit above was reached; the message names the limit (and the file, where known).
+class ELimitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace velmora
+
+namespace velmora::limits {
+
+// Includes and imports nest no deeper than this: real schema families stay below 30
+// levels, and each level costs stack frames of the recursive walk.
+inline constexpr std::size_t kMaxIncludeDepth = 256;
+
+// A fetched document is read up to this size: the largest real schema document is a
+// few MiB, and a server that never stops sending must not exhaust memory.
+inline constexpr std::size_t kMaxFetchBytes = std::size_t(64) << 20;
+
+// A connection to a schema server is given up after this many seconds: long enough
+// for a slow server, short enough not to leave a user waiting for a dead address.
+inline constexpr long kHttpConnectTimeoutSeconds = 15;
+
+// A transfer that moves less than kHttpLowSpeedBytesPerSecond for kHttpLowSpeedSeconds
+// has stalled (a server that accepts and never answers) and is ended.
+inline constexpr long kHttpLowSpeedBytesPerSecond = 1;
+inline constexpr long kHttpLowSpeedSeconds = 30;
+
+// A whole fetch, redirects included, ends after this many seconds: a server that
+// trickles bytes just fast enough must not hold the load forever.
+inline constexpr long kHttpTotalSeconds = 120;
+
+// Redirects followed for one fetch: enough for http-to-https and a moved folder,
+// few enough to end a redirect loop quickly.
+inline constexpr long kHttpMaxRedirects = 10;
 
 }  // namespace velmora::limits

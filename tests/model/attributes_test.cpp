@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/Limits.h"
+#include "model/XsTree.h"
+
+using namespace velmora;
+
+namespace {
+
+using Records = std::vector<std::pair<std::string, std::string>>;
+
+Records Tokenize(std::string_view tag) {
+    TNodeCollection owner;
+    TElement node(&owner);
+    ParseAttributes(node, tag);
+    Records r;
+    for (const auto& rec : node.Properties) r.emplace_back(rec.AttrName, rec.AttrValue);
+    return r;
+}
+
+// A node bound from a tag; the tag text stays alive with it (properties are views).
+template <class T>
+struct Bound {
+    std::string tag;
+    TNodeCollection owner;
+    std::unique_ptr<T> node;
+    explicit Bound(std::string t) : tag(std::move(t)), node(std::make_unique<T>(&owner)) {
+        ParseAttributes(*node, tag);
+    }
+    T* operator->() { return node.get(); }
+};
+
+}  // namespace
+
+struct TokenCase {
+    const char* tag;
+    Records records;
+};
+
+class Tokenizer : public testing::TestWithParam<TokenCase> {};
+
+TEST_P(Tokenizer, GivesTheRecordsOfTheTag) { EXPECT_EQ(Tokenize(GetParam().tag), GetParam().records); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, Tokenizer,
+    testing::Values(
+        TokenCase{R"(<xsd:element name="a" type="xsd:string"/>)", {{"name", "a"}, {"type", "xsd:string"}}},
+        TokenCase{R"(<xsd:attribute name = "b"   use="required" />)", {{"name", "b"}, {"use", "required"}}},
+        TokenCase{R"(<xsd:enumeration value="A" />)", {{"value", "A"}}},
+        // Single quotes do not delimit: the value never closes.
+        TokenCase{R"(<xsd:element name='a' type='b'/>)", {{"name", ""}}},
+        TokenCase{R"(<xsd:element name=a/>)", {{"name", ""}}},
+        TokenCase{R"(<xsd:element name="a b/c>=d"/>)", {{"name", "a b/c>=d"}}},
+        // A tab, CR or LF outside quotes is a blank: attributes on lines of their own split.
+        TokenCase{"<xs:element\r\n    name=\"a\"\r\n    type=\"b\"/>", {{"name", "a"}, {"type", "b"}}},
+        TokenCase{"<xs:element name=\"a\"\ttype=\"b\"/>", {{"name", "a"}, {"type", "b"}}},
+        // Inside quotes a line break stays part of the value.
+        TokenCase{"<xs:element name=\"a\r\nb\"/>", {{"name", "a\r\nb"}}},
+        // Text after a closing quote runs into the value until the next boundary, and
+        // an attribute glued to it gives its value to the record before.
+        TokenCase{R"(<xs:element name="a"x type="b"/>)", {{"name", "ax"}, {"type", "b"}}},
+        TokenCase{R"(<xs:element name="a"type="b"/>)", {{"name", "b"}}},
+        // Entity references are not unescaped; values are trimmed.
+        TokenCase{R"(<xs:element fixed="  a&amp;b "/>)", {{"fixed", "a&amp;b"}}},
+        TokenCase{R"(<xs:schema>)", {}}));
+
+struct TextCase {
+    const char* in;
+    const char* out;
+};
+
+TEST(NameHelpers, NormalizeAttrName) {
+    for (const TextCase& c : std::vector<TextCase>{{"targetNamespace", "Targetnamespace"},
+                                                   {"xmlns:xsd", "Xmlnsxsd"},
+                                                   {"xml:lang", "Xmllang"},
+                                                   {":x", "X"},
+                                                   {"1abc", "1abc"},
+                                                   {"", ""}})
+        EXPECT_EQ(NormalizeAttrName(c.in), c.out) << c.in;
+}
+
+TEST(NameHelpers, StripPrefix) {
+    for (const TextCase& c : std::vector<TextCase>{{"xsd:Order", "Order"},
+                                                   {"xs:Order", "Order"},
+                                                   {"xml:lang", "lang"},
+                                                   {"tns:Order", "tns:Order"},
+                                                   {"XSD:int", "XSD:int"},
+                                                   {"xsd:", ""}})
+        EXPECT_EQ(StripPrefix(c.in), c.out) << c.in;
+}
+
+TEST(NameHelpers, XsdToDelphiType) {
+    for (const TextCase& c : std::vector<TextCase>{{"xsd:dateTime", "String"},
+                                                   {"xs:unsignedShort", "Word"},
+                                                   {"xsd:long", "Double"},
+                                                   {"xs:base64Binary", "Int64"},
+                                                   {"xsd:NormalizedString", "String"},
+                                                   {"tns:Order", "tns:Order"},
+                                                   {"xs:Order", "Order"},
+                                                   {"xsd:byte", "Shortint"},
+                                                   {"xsd:positiveInteger", "Longword"},
+                                                   {"xsd:boolean", "Boolean"},
+                                                   {"int", "Integer"},
+                                                   {"XSD:int", "XSD:int"}})
+        EXPECT_EQ(XsdToDelphiType(c.in), c.out) << c.in;
+}
+
+struct OccursCase {
+    const char* attrs;
+    uint32_t min, max;
+};
+
+TEST(Binding, OccurrenceCounts) {
+    for (const OccursCase& c : std::vector<OccursCase>{
+             {"", 0, 0},
+             {R"(maxOccurs="unbounded")", 0, limits::kUnboundedOccurs},
+             {R"(maxOccurs="Unbounded")", 0, 1},
+             {R"(maxOccurs="-2")", 0, 0},
+             {R"(maxOccurs="many")", 0, 1},
+             {R"(maxOccurs="3")", 0, 3},
+             {R"(maxOccurs="99999999999")", 0, 1},  // outside 32 bits: not a number
+             {R"(minOccurs="x")", 0, 0},
+             {R"(minOccurs="unbounded")", 0, 0},
+             {R"(minOccurs="2" maxOccurs="+5")", 2, 5},
+             {R"(minOccurs="1 ")", 1, 0},  // values are trimmed before reading
+         }) {
+        Bound<TElement> e(std::string("<xs:element ") + c.attrs + "/>");
+        EXPECT_EQ(e->MinOccurs, c.min) << c.attrs;
+        EXPECT_EQ(e->MaxOccurs, c.max) << c.attrs;
+    }
+}
+
+TEST(Binding, TypesAreMappedAndOtherValuesOnlyLoseTheirPrefix) {
+    Bound<TElement> e(R"(<xs:element name="xs:a" type="xsd:int" ref="xsd:string" default="xs:q" substitutionGroup="tns:g"/>)");
+    EXPECT_EQ(e->NameAttr(), "a");
+    EXPECT_EQ(e->TypeAttr(), "Integer");
+    EXPECT_EQ(e->Ref(), "string");  // a ref is never type-mapped
+    EXPECT_EQ(e->DefaultAttr(), "q");
+    EXPECT_EQ(e->SubstitutionGroup, "tns:g");
+
+    Bound<TRestriction> r(R"(<xs:restriction base="xs:decimal">)");
+    EXPECT_EQ(r->Base, "Double");
+    Bound<TList> l(R"(<xs:list itemType="xs:int"/>)");
+    EXPECT_EQ(l->ItemType, "int");  // prefix stripped, not mapped
+}
+
+TEST(Binding, ValueSuffixAndSharedNames) {
+    Bound<TAttribute> a(R"(<xs:attribute name="n" use="required" type="T" default="1" fixed="2" form="qualified"/>)");
+    EXPECT_EQ(a->UseValue, "required");
+    EXPECT_EQ(a->DefaultAttr(), "1");
+    EXPECT_EQ(a->Fixed, "2");
+    EXPECT_EQ(a->Form, "qualified");
+
+    Bound<TComplexType> c(R"(<xs:complexType name="C" abstract="true" mixed="false">)");
+    EXPECT_EQ(c->AbstractValue, "true");
+    EXPECT_EQ(c->Mixed, "false");
+
+    // refer and ref are one value.
+    Bound<TKeyref> k(R"(<xs:keyref name="k" refer="tns:key"/>)");
+    EXPECT_EQ(k->Ref(), "tns:key");
+    EXPECT_EQ(k->Name(), "k");
+
+    // Name reads as Ref when no name is given.
+    Bound<TElement> r(R"(<xs:element ref="xs:item"/>)");
+    EXPECT_EQ(r->Name(), "item");
+    EXPECT_EQ(r->NameAttr(), "");
+}
+
+TEST(Binding, SchemaAttributes) {
+    Bound<TSchema> s(R"(<xs:schema xmlns:xsd="x1" xmlns:xsi="x2" xmlns="x3" xsi:schemaLocation="x4" )"
+                     R"(targetNamespace="urn:t" attributeFormDefault="qualified" elementFormDefault="e" version="1">)");
+    EXPECT_EQ(s->XmlnsXsd, "x1");
+    EXPECT_EQ(s->XmlnsXsi, "x2");
+    EXPECT_EQ(s->Xmlns, "x3");
+    EXPECT_EQ(s->XsiSchemaLocation, "x4");
+    EXPECT_EQ(s->TargetNamespace, "urn:t");
+    EXPECT_EQ(s->ElementFormDefault, "e");
+    EXPECT_EQ(s->Version, "1");
+    EXPECT_EQ(s->AttributeFromDefault, "");  // attributeFormDefault binds to nothing
+}
+
+TEST(Binding, LaterAttributeWinsAndUnknownOnesAreIgnored) {
+    Bound<TElement> e(R"(<xs:element name="a" bogus="x" name="b" nillable="true"/>)");
+    EXPECT_EQ(e->NameAttr(), "b");
+    EXPECT_FALSE(e->Nullable);
+    Bound<TLength> f(R"(<xs:length value="7" id="x"/>)");
+    EXPECT_EQ(f->Value, 0u);  // the facets' numbers are not read
+    Bound<TEnumeration> en(R"(<xs:enumeration value="xs:A" />)");
+    EXPECT_EQ(en->Value, "A");
+}
+
+// Attributes on separate lines with no blank between them were once pasted into one.
+TEST(Binding, AttributeStartingALineAfterAClosingQuote) {
+    Bound<TInclude> inc("<xs:include id=\"i\"\nschemaLocation=\"common.xsd\"/>");
+    EXPECT_EQ(inc->ID, "i");
+    EXPECT_EQ(inc->SchemaLocation, "common.xsd");
+}
+
+TEST(Registry, FindNodeClass) {
+    EXPECT_EQ(NodeClassRegistry().size(), 42u);
+    EXPECT_EQ(FindNodeClass("Tcomplextype"), &TComplexType::ClassInfo);
+    EXPECT_EQ(FindNodeClass("TSCHEMA"), &TSchema::ClassInfo);
+    EXPECT_EQ(FindNodeClass("TXsdNode"), nullptr);  // a base, not registered
+    EXPECT_EQ(FindNodeClass("Tbogus"), nullptr);
+    for (const TNodeClassInfo* c : NodeClassRegistry()) {
+        ASSERT_NE(c->Create, nullptr) << c->Name;
+        TNodeCollection owner;
+        std::unique_ptr<TXsdNode> n(c->Create(&owner));
+        EXPECT_STREQ(n->ClassName(), c->Name);
+    }
+}
+
+TEST(Registry, PropertiesAreFoundOnBasesWithoutRegardToCase) {
+    EXPECT_NE(FindProperty(TElement::ClassInfo, "id"), nullptr);            // from TXsdId
+    EXPECT_NE(FindProperty(TElement::ClassInfo, "TYPEVALUE"), nullptr);     // from TXsdAttributeElement
+    EXPECT_NE(FindProperty(TAny::ClassInfo, "namespace"), nullptr);
+    EXPECT_EQ(FindProperty(TEnumeration::ClassInfo, "ID"), nullptr);       // facets carry no id
+    EXPECT_EQ(FindProperty(TAppInfo::ClassInfo, "ID"), nullptr);
+}

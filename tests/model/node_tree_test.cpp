@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "model/CustomTree.h"
+#include "model/Limits.h"
+#include "model/XsTree.h"
+
+using namespace velmora;
+
+namespace {
+
+// A root collection that frees its nodes with the test.
+struct Tree {
+    TNodeCollection root;
+    template <class T>
+    T* Add(TNodeItem* parent = nullptr) {
+        auto* n = new T(parent ? parent->Children() : &root);
+        if (parent)
+            root.AddChild(n, parent);
+        else
+            root.Add(n);
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(NodeTree, EmptyCollectionListsNothing) {
+    TNodeCollection root;
+    EXPECT_EQ(root.TreeText(0), "");
+    EXPECT_EQ(root.First(), nullptr);
+}
+
+TEST(NodeTree, ListingIsDepthFirstWithOneDashPerLevel) {
+    Tree t;
+    auto* schema = t.Add<TSchema>();
+    t.Add<TElement>(schema);
+    auto* type = t.Add<TComplexType>(schema);
+    auto* seq = t.Add<TSequence>(type);
+    t.Add<TElement>(seq);
+    EXPECT_EQ(t.root.TreeText(0), "TSchema\r\n-TElement\r\n-TComplexType\r\n--TSequence\r\n---TElement\r\n");
+    EXPECT_EQ(t.root.TreeText(2), "--TSchema\r\n---TElement\r\n---TComplexType\r\n----TSequence\r\n-----TElement\r\n");
+}
+
+TEST(NodeTree, AddLinksSiblingsAndSetsLevels) {
+    Tree t;
+    auto* schema = t.Add<TSchema>();
+    auto* a = t.Add<TElement>(schema);
+    auto* b = t.Add<TElement>(schema);
+    auto* c = t.Add<TElement>(b);
+    EXPECT_EQ(schema->Children()->First(), a);
+    EXPECT_EQ(a->Next, b);
+    EXPECT_EQ(b->Prev, a);
+    EXPECT_EQ(a->Prev, nullptr);
+    EXPECT_EQ(b->Next, nullptr);
+    EXPECT_EQ(a->Parent, schema);
+    EXPECT_EQ(c->Parent, b);
+    EXPECT_EQ(schema->Level, 0);
+    EXPECT_EQ(a->Level, 1);
+    EXPECT_EQ(c->Level, 2);
+    EXPECT_EQ(b->Children()->Level, 2);
+    EXPECT_EQ(schema->Parent, nullptr);
+}
+
+TEST(NodeTree, AskingForChildrenOfALeafAddsNoLine) {
+    Tree t;
+    auto* schema = t.Add<TSchema>();
+    auto* leaf = t.Add<TElement>(schema);
+    EXPECT_FALSE(leaf->HasChildren());
+    ASSERT_NE(leaf->Children(), nullptr);  // created on demand, empty
+    EXPECT_FALSE(leaf->HasChildren());
+    EXPECT_EQ(t.root.TreeText(0), "TSchema\r\n-TElement\r\n");
+}
+
+TEST(NodeTree, SeveralRootsAreListedAtDepthZero) {
+    Tree t;
+    auto* first = t.Add<TSchema>();
+    t.Add<TElement>(first);
+    auto* second = t.Add<TElement>();
+    EXPECT_EQ(t.root.First(), first);
+    EXPECT_EQ(t.root.Count(), 2u);
+    EXPECT_EQ(t.root.Items(1), second);
+    EXPECT_EQ(t.root.TreeText(0), "TSchema\r\n-TElement\r\nTElement\r\n");
+}
+
+TEST(NodeTree, ClearEmptiesAndTheNextAddBecomesFirst) {
+    Tree t;
+    auto* schema = t.Add<TSchema>();
+    t.Add<TElement>(t.Add<TComplexType>(schema));
+    t.root.Clear();
+    EXPECT_EQ(t.root.Count(), 0u);
+    EXPECT_EQ(t.root.First(), nullptr);
+    auto* again = t.Add<TElement>();
+    EXPECT_EQ(t.root.First(), again);
+    EXPECT_EQ(again->Prev, nullptr);
+}
+
+// Building, listing and freeing must not recurse as deep as the tree. A listing of a
+// million levels would hold half a million million dashes: it is refused with a clear
+// error, while a tree of ten thousand levels lists in full.
+TEST(NodeTree, DeepTreesListAndFreeWithoutRecursion) {
+    for (int depth : {10000, 1000000}) {
+        Tree t;
+        TNodeItem* parent = nullptr;
+        for (int i = 0; i < depth; ++i) parent = parent ? static_cast<TNodeItem*>(t.Add<TElement>(parent)) : t.Add<TSchema>();
+        const std::size_t size = 9 + std::size_t(depth - 1) * 10 + std::size_t(depth - 1) * depth / 2;
+        if (depth == 10000) {
+            const std::string listing = t.root.TreeText(0);
+            EXPECT_EQ(listing.size(), size);
+            const std::string lastLine = std::string(depth - 1, '-') + "TElement\r\n";
+            EXPECT_EQ(listing.compare(listing.size() - lastLine.size(), lastLine.size(), lastLine), 0);
+        } else {
+            EXPECT_THROW(
+                {
+                    try {
+                        t.root.TreeText(0);
+                    } catch (const ELimitError& e) {
+                        EXPECT_NE(std::string(e.what()).find(std::to_string(size)), std::string::npos);
+                        throw;
+                    }
+                },
+                ELimitError);
+        }
+        t.root.Clear();
+        EXPECT_EQ(t.root.Count(), 0u);
+    }
+}

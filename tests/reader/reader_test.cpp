@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/Limits.h"
+#include "reader/FileIO.h"
+#include "reader/XmlSchema.h"
+
+using namespace velmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TreeOf(std::string_view text) {
+    TXmlSchema schema;
+    schema.LoadNodes(text, "");
+    return schema.NodeTree();
+}
+
+}  // namespace
+
+// Every tests/golden/trees/NAME.xsd lists as NAME.tree, byte for byte.
+TEST(GoldenTrees, MatchByteForByte) {
+    const fs::path dir = fs::path(VELMORA_TEST_DATA) / "golden" / "trees";
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".xsd") continue;
+        fs::path expected = entry.path();
+        expected.replace_extension(".tree");
+        SCOPED_TRACE(entry.path().filename().string());
+        TXmlSchema schema;
+        schema.LoadNodes(NormalizeLineBreaks(ReadFileBytes(entry.path().string())), entry.path().string());
+        EXPECT_EQ(schema.NodeTree(), ReadFileBytes(expected.string()));
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "no golden trees found in " << dir;
+}
+
+struct TreeCase {
+    const char* what;
+    const char* text;
+    const char* tree;
+};
+
+class Trees : public testing::TestWithParam<TreeCase> {};
+
+TEST_P(Trees, ListAsExpected) { EXPECT_EQ(TreeOf(GetParam().text), GetParam().tree) << GetParam().what; }
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, Trees,
+    testing::Values(
+        TreeCase{"empty text", "", ""},
+        TreeCase{"no prefix", R"(<schema><element name="a"/></schema>)", ""},
+        TreeCase{"foreign prefix", R"(<x:schema><x:element name="a"/></x:schema>)", ""},
+        TreeCase{"xsl passes the prefix test but names no class; its closing tag is passed over",
+                 R"(<xs:schema><xsl:template name="t"><xs:element name="a"/></xsl:template><xs:element name="b"/></xs:schema>)",
+                 "TSchema\r\n-TElement\r\n-TElement\r\n"},
+        TreeCase{"unknown element name stays balanced",
+                 R"(<xs:schema><xs:bogus><xs:element name="a"/></xs:bogus><xs:element name="b"/></xs:schema>)",
+                 "TSchema\r\n-TElement\r\n-TElement\r\n"},
+        TreeCase{"one closing tag too many makes further roots",
+                 R"(<xs:schema></xs:schema></xs:schema><xs:element name="a"/>)", "TSchema\r\nTElement\r\n"},
+        TreeCase{"a missing closing tag nests deeper",
+                 R"(<xs:schema><xs:sequence><xs:element name="a"></xs:sequence><xs:element name="b"/></xs:schema>)",
+                 "TSchema\r\n-TSequence\r\n--TElement\r\n--TElement\r\n"},
+        TreeCase{"first root is no schema", R"(<xs:element name="a"/>)", "TElement\r\n"},
+        TreeCase{"a quote in character data hides tags until the next quote",
+                 R"(<xs:schema>x"y<xs:element/>z"<xs:attribute name="b"/></xs:schema>)", "TSchema\r\n-TAttribute\r\n"},
+        TreeCase{"a > inside a quoted value does not end the tag",
+                 R"(<xs:schema><xs:element name="a>b"/><xs:attribute/></xs:schema>)",
+                 "TSchema\r\n-TElement\r\n-TAttribute\r\n"},
+        TreeCase{"tags in comments make no nodes",
+                 R"(<xs:schema><!-- <xs:element name="a"/> --><xs:element name="b"/><!--<xs:attribute/>--></xs:schema>)",
+                 "TSchema\r\n-TElement\r\n"},
+        TreeCase{"documentation content is cut out whatever it holds",
+                 R"(<xs:schema><xs:annotation><xs:documentation>a "b <xs:element/></xs:documentation></xs:annotation>)"
+                 R"(<xsd:annotation><xsd:documentation>" <xsd:group/></xsd:documentation></xsd:annotation></xs:schema>)",
+                 "TSchema\r\n"},
+        TreeCase{"documentation with attributes keeps its content",
+                 R"(<xs:schema><xs:annotation><xs:documentation xml:lang="en"><xs:element name="a"/></xs:documentation></xs:annotation></xs:schema>)",
+                 "TSchema\r\n-TElement\r\n"},
+        TreeCase{"appinfo in an annotation hangs under the annotated node",
+                 R"(<xs:schema><xs:element name="a"><xs:annotation><xs:appinfo/></xs:annotation></xs:element></xs:schema>)",
+                 "TSchema\r\n-TElement\r\n--TAppInfo\r\n"},
+        TreeCase{"start tags broken over lines",
+                 "<xs:schema\r\n  xmlns:xs=\"x\">\r\n<xs:documentation\r\n>\"</xs:documentation>\"<xs:element\r\n\tname=\"a\"/>\r\n</xs:schema>",
+                 "TSchema\r\n-TElement\r\n"},
+        TreeCase{"closing tags are not compared with their opening tags",
+                 R"(<xs:schema><xs:element name="a"></xs:attribute><xs:element name="b"/></xs:schema>)",
+                 "TSchema\r\n-TElement\r\n-TElement\r\n"}));
+
+TEST(Reader, BindsTheAttributesOfEachTag) {
+    TXmlSchema schema;
+    schema.LoadNodes("<xs:schema targetNamespace=\"urn:x\">\r\n<xs:element\r\n    name=\"a\"\r\n    type=\"xs:int\"\r\n"
+                     "    maxOccurs=\"unbounded\"/>\r\n</xs:schema>",
+                     "");
+    auto* root = dynamic_cast<TSchema*>(schema.Root().First());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->TargetNamespace, "urn:x");
+    auto* element = dynamic_cast<TElement*>(root->FirstChild());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->NameAttr(), "a");
+    EXPECT_EQ(element->TypeAttr(), "Integer");
+    EXPECT_EQ(element->MaxOccurs, limits::kUnboundedOccurs);
+}
+
+TEST(Reader, LoadReplacesTheTreeAndNoSchemaRootGivesNoUnit) {
+    TXmlSchema schema;
+    schema.LoadNodes(R"(<xs:schema><xs:element name="a"/></xs:schema>)", "");
+    schema.LoadNodes(R"(<xs:element name="b"/>)", "");
+    EXPECT_EQ(schema.NodeTree(), "TElement\r\n");
+    EXPECT_EQ(schema.GenerateUnit("", "", ""), "");
+}
+
+struct PreprocessCase {
+    const char* in;
+    const char* out;
+};
+
+TEST(Reader, Preprocess) {
+    for (const PreprocessCase& c : std::vector<PreprocessCase>{
+             {"a<!-- x -->b<!--y-->c", "a<!---->b<!---->c"},
+             {"a<!-- x", "a<!-- x"},
+             {"<!-->x-->", "<!---->"},
+             {"<xsd:documentation>\"<</xsd:documentation>", "<xsd:documentation></xsd:documentation>"},
+             {"<xs:documentation>a</xs:documentation><xs:documentation>b", "<xs:documentation></xs:documentation><xs:documentation>b"},
+             {"<xs:documentation xml:lang=\"en\">a</xs:documentation>", "<xs:documentation xml:lang=\"en\">a</xs:documentation>"},
+             {"<XS:documentation>a</XS:documentation>", "<XS:documentation>a</XS:documentation>"},
+             {"<!-- <xs:documentation> -->a</xs:documentation>", "<!---->a</xs:documentation>"},
+         })
+        EXPECT_EQ(Preprocess(c.in), c.out) << c.in;
+}
+
+TEST(Reader, CutTagsInOnePass) {
+    const std::string text = R"(x<a "<>"><b <c>d>e"<f>"<g/>)";
+    std::vector<std::string> tags;
+    for (const TTagSpan& s : CutTags(text)) tags.push_back(text.substr(s.Offset, s.Length));
+    EXPECT_EQ(tags, (std::vector<std::string>{R"(<a "<>">)", "<c>", "<g/>"}));
+}
+
+struct TagCase {
+    const char* tag;
+    bool xsd;
+    TTagKind kind;
+    const char* local;
+};
+
+TEST(Reader, TagClassification) {
+    for (const TagCase& c : std::vector<TagCase>{
+             {"<xs:complexType name=\"a\">", true, TTagKind::tagOpen, "complexType"},
+             {"<xsd:element name=\"a\"/>", true, TTagKind::tagEmpty, "element"},
+             {"</xs:sequence>", true, TTagKind::tagClose, "sequence"},
+             {"</xs:sequence/>", true, TTagKind::tagOther, "sequence"},
+             {"<xsl:template>", true, TTagKind::tagOpen, "template"},
+             {"<XSD:element/>", false, TTagKind::tagOther, "element"},
+             {"<element/>", false, TTagKind::tagOther, ""},
+             {"<?xml version=\"1.0\"?>", false, TTagKind::tagOther, ""},
+             {"<xs:schema\r\n>", true, TTagKind::tagOpen, "schema"},
+             {"<xs:element\tname=\"a\"/>", true, TTagKind::tagEmpty, "element"},
+             {"<xs \"a:b\" c:d>", true, TTagKind::tagOpen, "d"},
+         }) {
+        EXPECT_EQ(IsXsdTag(c.tag), c.xsd) << c.tag;
+        EXPECT_EQ(ClassifyTag(c.tag), c.kind) << c.tag;
+        EXPECT_EQ(LocalName(c.tag), c.local) << c.tag;
+    }
+}
+
+TEST(Reader, NormalizeLineBreaks) {
+    EXPECT_EQ(NormalizeLineBreaks("a\rb\nc\r\nd\n\r"), "a\r\nb\r\nc\r\nd\r\n\r\n");
+    EXPECT_EQ(NormalizeLineBreaks(std::string("\0\xff", 2)), std::string("\0\xff", 2));
+}
+
+// A million nested tags load and free without recursion; their listing is too large
+// to build and is refused with a clear error instead.
+TEST(Reader, MillionLevelsDeep) {
+    constexpr int kDepth = 1000000;
+    std::string text;
+    text.reserve(kDepth * 25 + 32);
+    text += "<xs:schema>";
+    for (int i = 1; i < kDepth; ++i) text += "<xs:element>";
+    for (int i = 0; i < kDepth; ++i) text += "</xs:element>";
+    TXmlSchema schema;
+    schema.LoadNodes(text, "");
+    TNodeItem* n = schema.Root().First();
+    int depth = 0;
+    while (n) {
+        ++depth;
+        n = n->FirstChild();
+    }
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_THROW(schema.NodeTree(), ELimitError);
+}
