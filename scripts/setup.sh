@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need,
-# configures and builds. Quiet when everything is already there.
-#   scripts/setup.sh            set up and build (Release)
-#   BUILD_DIR=... scripts/setup.sh
+# Installs the Debian packages that the build, the tests and the benchmarks need
+# (only those missing; quiet when all are there), then configures and builds.
+#   scripts/setup.sh                       build into ./build (Release)
+#   BUILD_DIR=dir BUILD_TYPE=Debug scripts/setup.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$here/build}
@@ -31,8 +31,12 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-if [[ ! -f $build_dir/build.ninja ]]; then
-  cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} >/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { [[ -f $build_dir/build.ninja ]] ||
+       cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"; } >"$log" 2>&1 ||
+   ! cmake --build "$build_dir" -- -j"$(nproc)" >>"$log" 2>&1; then
+  cat "$log" >&2
+  echo "setup: the build failed" >&2
+  exit 1
 fi
-cmake --build "$build_dir" -- -j"$(nproc)" | grep -v -E '^\[[0-9]+/[0-9]+\] ' || true
-test "${PIPESTATUS[0]}" -eq 0
