@@ -1,0 +1,58 @@
+// Reading speed: preprocessing, tag cutting and the whole load into the node tree,
+// on synthetic schemas of 1, 10 and 100 MB.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+#include "bench/SyntheticSchema.h"
+#include "reader/XmlSchema.h"
+
+namespace {
+
+const std::string& SchemaOf(int64_t megabytes) {
+    static std::map<int64_t, std::string> cache;
+    auto it = cache.find(megabytes);
+    if (it == cache.end())
+        it = cache.emplace(megabytes, velmora::bench::SyntheticSchema(std::size_t(megabytes) << 20)).first;
+    return it->second;
+}
+
+void BM_Preprocess(benchmark::State& state) {
+    const std::string& text = SchemaOf(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(velmora::Preprocess(text));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_CutTags(benchmark::State& state) {
+    const std::string text = velmora::Preprocess(SchemaOf(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(velmora::CutTags(text));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_LoadNodes(benchmark::State& state) {
+    const std::string& text = SchemaOf(state.range(0));
+    for (auto _ : state) {
+        velmora::TXmlSchema schema;
+        schema.LoadNodes(text, "bench.xsd");
+        benchmark::DoNotOptimize(schema.Root().Count());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_NodeTree(benchmark::State& state) {
+    const std::string& text = SchemaOf(state.range(0));
+    velmora::TXmlSchema schema;
+    schema.LoadNodes(text, "bench.xsd");
+    for (auto _ : state) benchmark::DoNotOptimize(schema.NodeTree());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Preprocess)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CutTags)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadNodes)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeTree)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
