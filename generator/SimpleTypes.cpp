@@ -1,0 +1,243 @@
+// Simple types: the enumeration protocol of restrictions, extensions and unions, and
+// the custom types of named simple types.
+#include <vector>
+
+#include "generator/ClassTemplates.h"
+#include "generator/TreeSearch.h"
+#include "model/Text.h"
+#include "model/XsTree.h"
+
+namespace velmora {
+
+// ---------------------------------------------------------------------------
+// Defaults: an extension declares nothing.
+
+bool TDelphiEnum::IsEnumType() { return false; }
+bool TDelphiEnum::HasEnumeration() { return false; }
+std::string TDelphiEnum::EnumValues() { return {}; }
+std::string TDelphiEnum::QuotedEnumValues() { return {}; }
+std::string TDelphiEnum::EnumDeclaration() { return {}; }
+std::string TDelphiEnum::EnumTypeName() { return {}; }
+std::string TDelphiEnum::EnumArrayDeclaration() { return {}; }
+std::string TDelphiEnum::EnumArrayName() { return {}; }
+int32_t TDelphiEnum::EnumArrayHigh() { return 0; }
+
+// ---------------------------------------------------------------------------
+// Restriction.
+
+namespace {
+
+// "T" + name: the habit of every generated type name.
+std::string TypeName(std::string_view name) {
+    std::string text;
+    text.reserve(1 + name.size());
+    text += 'T';
+    text += name;
+    return text;
+}
+
+// Characters that keep an enumeration value from serving as an identifier.
+constexpr std::string_view kNonIdentifierChars = " -1234567890";
+
+bool CanBeIdentifier(std::string_view value) {
+    return !IsReservedWord(value) && value.find_first_of(kNonIdentifierChars) == std::string_view::npos;
+}
+
+// The values of the facets, which must all be enumerations, each optionally quoted,
+// joined with ", ".
+std::string JoinValues(const TNodeItem& restriction, bool quoted) {
+    std::string text;
+    for (const TNodeItem* facet = restriction.FirstChild(); facet; facet = facet->Next) {
+        const std::string_view value = static_cast<const TEnumeration*>(facet)->Value;
+        if (facet != restriction.FirstChild()) text += ", ";
+        if (!quoted) {
+            text += value;
+            continue;
+        }
+        text += '\'';
+        for (char c : value) {
+            if (c == '\'') text += '\'';  // a quote inside a Delphi string is doubled
+            text += c;
+        }
+        text += '\'';
+    }
+    return text;
+}
+
+// The name part that a node contributes when the walk up from a restriction reaches
+// it; Stops is set for the nodes that end the walk.
+struct TNamingStep {
+    bool Stops = false;
+    bool Replaces = false;
+    std::string_view Name;
+};
+
+TNamingStep NamingStep(const TNodeItem* node) {
+    if (auto* element = dynamic_cast<const TElement*>(node)) return {true, false, element->Name()};
+    if (auto* complexType = dynamic_cast<const TComplexType*>(node))
+        return complexType->Name().empty() ? TNamingStep{} : TNamingStep{true, false, complexType->Name()};
+    if (auto* simpleType = dynamic_cast<const TSimpleType*>(node))
+        return simpleType->Name.empty() ? TNamingStep{} : TNamingStep{true, false, simpleType->Name};
+    if (Is<TSchema>(node)) return {true, false, {}};
+    if (auto* attribute = dynamic_cast<const TAttribute*>(node)) return {false, true, attribute->Name()};
+    return {};
+}
+
+// What the walk from node upwards (node included) makes of the name gathered below it.
+TEnumNamePart ApplyStep(const TNamingStep& step, const TEnumNamePart& above) {
+    if (step.Stops) return {false, TypeName(step.Name)};
+    if (!step.Replaces) return above;
+    if (above.Replaces) return above;
+    TEnumNamePart part{true, above.Text};
+    part.Text += step.Name;
+    return part;
+}
+
+// The ancestors' part of an enumeration's type name, starting at node and going up
+// until an element, a named complex or simple type or the schema ends the walk. In a
+// generation run the parts are kept per node, so nested types do not climb the same
+// chain again.
+TEnumNamePart EnumNamePartFrom(const TNodeItem* node) {
+    TGenerationScope* scope = TGenerationScope::Active();
+    std::vector<const TNodeItem*> path;
+    TEnumNamePart part;  // above the topmost node: nothing
+    for (const TNodeItem* n = node; n; n = n->Parent) {
+        if (scope) {
+            auto it = scope->EnumNameParts.find(n);
+            if (it != scope->EnumNameParts.end()) {
+                part = it->second;
+                break;
+            }
+        }
+        path.push_back(n);
+        if (NamingStep(n).Stops) break;
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        part = ApplyStep(NamingStep(*it), part);
+        if (scope) scope->EnumNameParts.emplace(*it, part);
+    }
+    return part;
+}
+
+}  // namespace
+
+bool TRestriction::HasEnumeration() {
+    if (!HasChildren()) return false;
+    for (const TNodeItem* facet = FirstChild(); facet; facet = facet->Next)
+        if (!Is<TEnumeration>(facet)) return false;
+    return true;
+}
+
+bool TRestriction::IsEnumType() {
+    if (!HasChildren()) return false;
+    for (const TNodeItem* facet = FirstChild(); facet; facet = facet->Next) {
+        auto* enumeration = dynamic_cast<const TEnumeration*>(facet);
+        if (!enumeration || !CanBeIdentifier(enumeration->Value)) return false;
+    }
+    return true;
+}
+
+std::string TRestriction::EnumValues() { return HasEnumeration() ? JoinValues(*this, false) : std::string(); }
+
+std::string TRestriction::QuotedEnumValues() { return HasEnumeration() ? JoinValues(*this, true) : std::string(); }
+
+std::string TRestriction::EnumTypeName() {
+    if (!HasEnumeration() || !Parent) return {};
+    std::string name = EnumNamePartFrom(Parent).Text;
+    if (!name.empty()) name += "Type";
+    return name;
+}
+
+std::string TRestriction::EnumDeclaration() {
+    if (!HasEnumeration()) return {};
+    const bool enumerated = IsEnumType();
+    const std::string typeName = EnumTypeName();
+    const std::string values = EnumValues();
+    std::string text;
+    text.reserve(typeName.size() + values.size() + 24);
+    text += "  ";
+    text += typeName;
+    if (enumerated) {
+        text += " = (";
+        text += values;
+        text += ");";
+    } else {
+        text += " = String;{ ";
+        text += values;
+        text += " }";
+    }
+    text += CRLF;
+    return text;
+}
+
+// A typed constant of the values as strings; kept in the protocol, written by no section.
+std::string TRestriction::EnumArrayName() {
+    std::string name = EnumTypeName();
+    if (!name.empty()) name += "Values";
+    return name;
+}
+
+int32_t TRestriction::EnumArrayHigh() {
+    if (!HasEnumeration()) return 0;
+    return static_cast<int32_t>(ChildCount()) - 1;
+}
+
+std::string TRestriction::EnumArrayDeclaration() {
+    if (!HasEnumeration()) return {};
+    return "  " + EnumArrayName() + ": array[0.." + std::to_string(EnumArrayHigh()) + "] of String = (" +
+           QuotedEnumValues() + ");" + std::string(CRLF);
+}
+
+// ---------------------------------------------------------------------------
+// Union: its member types are not read, so it has no values of its own.
+
+bool TUnion::IsEnumType() { return false; }
+bool TUnion::HasEnumeration() { return false; }
+std::string TUnion::EnumValues() { return {}; }
+std::string TUnion::EnumDeclaration() { return {}; }
+std::string TUnion::EnumArrayDeclaration() { return {}; }
+std::string TUnion::EnumArrayName() { return {}; }
+int32_t TUnion::EnumArrayHigh() { return 0; }
+
+std::string TUnion::EnumTypeName() {
+    auto* simpleType = dynamic_cast<const TSimpleType*>(Parent);
+    return simpleType ? TypeName(simpleType->Name) : std::string();
+}
+
+// ---------------------------------------------------------------------------
+// Named simple types that only narrow a base type, or are unions, become aliases.
+
+bool TSimpleType::IsCustomType() {
+    if (Name.empty() || !HasChildren()) return false;
+    for (TNodeItem* child = FirstChild(); child; child = child->Next) {
+        if (auto* restriction = dynamic_cast<TRestriction*>(child)) {
+            const TNodeItem* facet = restriction->FirstChild();
+            if (!restriction->Base.empty() && (!facet || Is<TPattern>(facet))) return true;
+        } else if (auto* unionNode = dynamic_cast<TUnion*>(child)) {
+            if (!unionNode->HasEnumeration()) return true;
+        }
+    }
+    return false;
+}
+
+std::string TSimpleType::CustomTypeName() { return TypeName(Name); }
+
+std::string TSimpleType::CustomTypeDeclaration() {
+    if (!IsCustomType()) return {};
+    // The last restriction decides the base; without one the alias is of String.
+    std::string_view base = "String";
+    for (const TNodeItem* child = FirstChild(); child; child = child->Next)
+        if (auto* restriction = dynamic_cast<const TRestriction*>(child)) base = restriction->Base;
+    const std::string typeName = CustomTypeName();
+    std::string text;
+    text.reserve(typeName.size() + base.size() + 8);
+    text += "  ";
+    text += typeName;
+    text += " = ";
+    text += base;
+    text += ';';
+    text += CRLF;
+    return text;
+}
+
+}  // namespace velmora

@@ -1,0 +1,297 @@
+#include "generator/UnitAssembly.h"
+
+#include "generator/ClassList.h"
+#include "generator/TreeSearch.h"
+#include "generator/UnitDate.h"
+#include "model/Text.h"
+#include "model/XsTree.h"
+#include "reader/FileIO.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::size_t kWrapColumn = 78;
+constexpr std::string_view kFixedUses = "InvokeRegistry, Types, XSBuiltIns, Classes, SysUtils";
+constexpr std::string_view kRule = " ---------------------------------------------------------------------------- ";
+
+// Every node below the root in document order, a node before its children, never
+// below an include, import or redefine (their nodes belong to the other schema's
+// unit). Follows the parent and sibling links, so any depth costs no stack.
+template <class Visit>
+void WalkUnitNodes(TNodeItem& root, Visit visit) {
+    TNodeItem* node = root.FirstChild();
+    while (node) {
+        visit(*node);
+        if (!Is<TXsdIdSchemaLoc>(node) && node->FirstChild()) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node && node != &root && !node->Next) node = node->Parent;
+        node = node && node != &root ? node->Next : nullptr;
+    }
+}
+
+bool IsBreakChar(char c) { return c == ' ' || c == ',' || c == '-'; }
+bool IsQuoteChar(char c) { return c == '\'' || c == '"'; }
+
+}  // namespace
+
+std::string UnitNameFromFile(std::string_view FileName) {
+    const std::size_t slash = FileName.find_last_of("/\\");
+    std::string_view name = slash == std::string_view::npos ? FileName : FileName.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    name = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
+    std::string unit = "U";
+    unit.reserve(1 + name.size());
+    for (char c : name)
+        if (c != '-' && c != '_') unit += c;
+    return unit;
+}
+
+// Positions are 1-based as in the rule this follows; At(p) is the character at p.
+std::string WrapLine(std::string_view Text, bool Indent) {
+    const std::string_view breakStr = Indent ? std::string_view("\r\n    ") : std::string_view("\r\n  ");
+    const std::size_t len = Text.size();
+    auto At = [&](std::size_t p) { return Text[p - 1]; };
+    auto Piece = [&](std::size_t from, std::size_t to) { return Text.substr(from - 1, to - from + 1); };
+
+    std::string result;
+    result.reserve(len + len / 16 + breakStr.size());
+    std::size_t col = 1, pos = 1, linePos = 1, breakPos = 0;
+    char quote = 0;
+    bool existingBreak = false;
+    while (pos <= len) {
+        const char ch = At(pos);
+        if (ch == breakStr[0]) {
+            if (quote == 0) {
+                existingBreak = SameText(Text.substr(pos - 1, breakStr.size()), breakStr);
+                if (existingBreak) {
+                    pos += breakStr.size() - 1;
+                    breakPos = pos;
+                }
+            }
+        } else if (IsBreakChar(ch)) {
+            if (quote == 0) breakPos = pos;
+        } else if (IsQuoteChar(ch)) {
+            if (ch == quote)
+                quote = 0;
+            else if (quote == 0)
+                quote = ch;
+        }
+        ++pos;
+        ++col;
+        if (quote == 0 && (existingBreak || (col > kWrapColumn && breakPos > linePos))) {
+            col = pos - breakPos;
+            result += Piece(linePos, breakPos);
+            if (!IsQuoteChar(ch)) {
+                while (pos <= len) {
+                    if (IsBreakChar(At(pos)))
+                        ++pos;
+                    else if (Text.substr(pos - 1, 2) == CRLF)
+                        pos += 2;
+                    else
+                        break;
+                }
+            }
+            if (!existingBreak && pos < len) result += breakStr;
+            ++breakPos;
+            linePos = breakPos;
+            existingBreak = false;
+        }
+    }
+    if (linePos <= len) result += Text.substr(linePos - 1);
+    return result;
+}
+
+std::string UnitHeader(std::string_view FileName, std::string_view ProgrammerName, std::string_view CompanyName) {
+    const std::string unitName = UnitNameFromFile(FileName);
+    const TUnitDate date = UnitDate();
+    const std::string year = std::to_string(date.Year);
+
+    std::string note = "  Generated on ";
+    note += FormatUnitDate(date);
+    note += " from ";
+    note += FileNamePart(FileName);
+    note += '.';
+
+    std::string text;
+    text.reserve(640 + 2 * unitName.size() + 2 * CompanyName.size() + ProgrammerName.size() + 2 * note.size());
+    text += "{";
+    text += kRule;
+    text += "\r\n  ";
+    text += unitName;
+    text += "\r\n\r\n";
+    text += "  Copyright (C) ";
+    text += year;
+    text += ' ';
+    text += CompanyName;
+    text += CRLF;
+    text += "  Author(s): ";
+    text += ProgrammerName;
+    text += ", ";
+    text += CompanyName;
+    text += CRLF;
+    text += "             [<name 2e programmer>, <Company>]\r\n\r\n";
+    text += "  Purpose:\r\n  [<Description Purpose>]\r\n\r\n";
+    text += "  References:\r\n  [<Description References to other components>]\r\n\r\n";
+    text += "  Notes:\r\n";
+    text += WrapLine(note, false);
+    text += "\r\n\r\n";
+    text += kRule;
+    text += "}\r\n\r\n";
+    text += "unit ";
+    text += unitName;
+    text += ";\r\n\r\n";
+    text += "interface\r\n\r\n";
+    return text;
+}
+
+std::string UsesClause(TSchema& Root) {
+    std::string units = " ";
+    units += kFixedUses;
+    for (TNodeItem* child = Root.FirstChild(); child; child = child->Next) {
+        if (auto* location = dynamic_cast<TXsdIdSchemaLoc*>(child)) {
+            units += ", ";
+            units += UnitNameFromFile(location->SchemaLocation);
+        }
+    }
+    units += ';';
+    const std::string wrapped = WrapLine(units, true);
+    std::string text;
+    text.reserve(wrapped.size() + 16);
+    text += "uses \r\n  ";
+    text += wrapped;
+    text += "\r\n\r\n";
+    return text;
+}
+
+namespace {
+
+// A section whose heading stands only when the section has text beyond blank lines.
+std::string HeadedSection(std::string_view Heading, std::string Body) {
+    Body += CRLF;
+    if (Trim(Body).empty()) return Body;
+    std::string text;
+    text.reserve(Heading.size() + Body.size());
+    text += Heading;
+    text += Body;
+    return text;
+}
+
+}  // namespace
+
+std::string EnumerationsSection(TSchema& Root) {
+    std::string body;
+    WalkUnitNodes(Root, [&](TNodeItem& node) {
+        if (auto* enumNode = dynamic_cast<TDelphiEnum*>(&node)) {
+            const std::string declaration = enumNode->EnumDeclaration();
+            if (!declaration.empty()) body += WrapLine(declaration, true);
+        }
+    });
+    return HeadedSection("{ Enumerations }\r\n\r\n", std::move(body));
+}
+
+std::string CustomTypesSection(TSchema& Root) {
+    std::string body;
+    WalkUnitNodes(Root, [&](TNodeItem& node) {
+        if (auto* simpleType = dynamic_cast<TSimpleType*>(&node)) body += simpleType->CustomTypeDeclaration();
+    });
+    return HeadedSection("{ Custom Types }\r\n\r\n", std::move(body));
+}
+
+std::string ClassesSection(TSchema& Root) {
+    TClassCollection& classes = *Root.Classes;
+    WalkUnitNodes(Root, [&](TNodeItem& node) {
+        if (auto* classNode = dynamic_cast<TDelphiClass*>(&node)) classNode->DeclareClasses(classes);
+    });
+
+    static constexpr std::string_view kForwardHeading = "{ Forward Declarations }\r\n\r\n";
+    static constexpr std::string_view kArraysHeading = "{ Array of classes }\r\n\r\n";
+    static constexpr std::string_view kClassesHeading = "{ Classes }\r\n\r\n";
+    static constexpr std::string_view kForwardTail = " = class;\r\n";
+    std::size_t forwardSize = 0, arraysSize = 0, classesSize = 0;
+    for (std::size_t i = 0; i < classes.Count(); ++i) {
+        const TClassItem& item = classes.Items(i);
+        if (item.IsArray) {
+            arraysSize += item.StringClass.size();
+        } else {
+            forwardSize += 2 + item.StringClassName.size() + kForwardTail.size();
+            classesSize += item.StringClass.size();
+        }
+    }
+
+    std::string text;
+    text.reserve(forwardSize + arraysSize + classesSize + kForwardHeading.size() + kArraysHeading.size() +
+                 kClassesHeading.size() + 6);
+    bool anyForward = false;
+    for (std::size_t i = 0; i < classes.Count(); ++i) {
+        const TClassItem& item = classes.Items(i);
+        if (item.IsArray) continue;
+        if (!anyForward) text += kForwardHeading;
+        anyForward = true;
+        text += "  ";
+        text += item.StringClassName;
+        text += kForwardTail;
+    }
+    if (anyForward) text += "\r\n\r\n";
+
+    // A group stands when its texts are not empty, blank or not.
+    auto appendGroup = [&](std::string_view heading, bool arrays, std::size_t size) {
+        if (size == 0) return;
+        text += heading;
+        for (std::size_t i = 0; i < classes.Count(); ++i)
+            if (classes.Items(i).IsArray == arrays) text += classes.Items(i).StringClass;
+        text += "\r\n\r\n";
+    };
+    appendGroup(kArraysHeading, true, arraysSize);
+    appendGroup(kClassesHeading, false, classesSize);
+    return text;
+}
+
+std::string ImplementationSection(TSchema& Root) {
+    std::string functions;
+    WalkUnitNodes(Root, [&](TNodeItem& node) {
+        if (auto* classNode = dynamic_cast<TDelphiClass*>(&node))
+            functions += classNode->ClassFunctions(*Root.ImplementedClasses, *Root.Classes);
+    });
+    static constexpr std::string_view kHeading = "Implementation\r\n\r\n";
+    static constexpr std::string_view kFunctionsHeading = "{ Class Functions }\r\n\r\n";
+    if (Trim(functions).empty()) return std::string(kHeading);
+    std::string text;
+    text.reserve(kHeading.size() + kFunctionsHeading.size() + functions.size());
+    text += kHeading;
+    text += kFunctionsHeading;
+    text += functions;
+    return text;
+}
+
+std::string TSchema::GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
+                                  std::string_view CompanyName) {
+    // Answers about the tree are kept for this run only; the sections come in this
+    // order because the classes section fills the collection the implementation reads.
+    TGenerationScope scope;
+    const std::string header = UnitHeader(FileName, ProgrammerName, CompanyName);
+    const std::string uses = UsesClause(*this);
+    const std::string enumerations = EnumerationsSection(*this);
+    const std::string customTypes = CustomTypesSection(*this);
+    const std::string classes = ClassesSection(*this);
+    const std::string implementation = ImplementationSection(*this);
+
+    static constexpr std::string_view kType = "type\r\n";
+    static constexpr std::string_view kEnd = "end.\r\n";
+    std::string unit;
+    unit.reserve(header.size() + uses.size() + kType.size() + enumerations.size() + customTypes.size() +
+                 classes.size() + implementation.size() + kEnd.size());
+    unit += header;
+    unit += uses;
+    unit += kType;
+    unit += enumerations;
+    unit += customTypes;
+    unit += classes;
+    unit += implementation;
+    unit += kEnd;
+    return unit;
+}
+
+}  // namespace velmora

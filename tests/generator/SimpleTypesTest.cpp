@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "TreeBuilder.h"
+#include "generator/UnitAssembly.h"
+
+namespace velmora {
+namespace {
+
+// Each schema fragment with the lines it gives in "{ Enumerations }" and in
+// "{ Custom Types }" (empty: the section stays a bare empty line).
+TEST(SimpleTypes, EnumerationAndCustomTypeLines) {
+    const struct {
+        const char* Fragment;
+        const char* Enumerations;
+        const char* CustomTypes;
+    } cases[] = {
+        {"<xs:simpleType name=\"Color\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"red\"/>"
+         "<xs:enumeration value=\"green\"/><xs:enumeration value=\"blue\"/></xs:restriction></xs:simpleType>",
+         "  TColorType = (red, green, blue);\r\n", ""},
+        {"<xs:simpleType name=\"Size\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"10\"/>"
+         "<xs:enumeration value=\"20\"/></xs:restriction></xs:simpleType>",
+         "  TSizeType = String;{ 10, 20 }\r\n", ""},
+        // Reserved words in any case, and blanks and hyphens, keep values from being identifiers.
+        {"<xs:simpleType name=\"Kind\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"Class\"/>"
+         "<xs:enumeration value=\"object\"/></xs:restriction></xs:simpleType>",
+         "  TKindType = String;{ Class, object }\r\n", ""},
+        {"<xs:simpleType name=\"Block\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"BEGIN\"/>"
+         "<xs:enumeration value=\"end\"/></xs:restriction></xs:simpleType>",
+         "  TBlockType = String;{ BEGIN, end }\r\n", ""},
+        {"<xs:simpleType name=\"Mode\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"read only\"/>"
+         "<xs:enumeration value=\"read-write\"/></xs:restriction></xs:simpleType>",
+         "  TModeType = String;{ read only, read-write }\r\n", ""},
+        // Other characters are not examined.
+        {"<xs:simpleType name=\"Dotted\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"a.b\"/>"
+         "<xs:enumeration value=\"\"/></xs:restriction></xs:simpleType>",
+         "  TDottedType = (a.b, );\r\n", ""},
+        {"<xs:complexType name=\"Shirt\"><xs:sequence><xs:element name=\"size\"><xs:simpleType>"
+         "<xs:restriction base=\"xs:string\"><xs:enumeration value=\"small\"/><xs:enumeration value=\"medium\"/>"
+         "<xs:enumeration value=\"large\"/></xs:restriction></xs:simpleType></xs:element></xs:sequence>"
+         "</xs:complexType>",
+         "  TsizeType = (small, medium, large);\r\n", ""},
+        {"<xs:complexType name=\"Order\"><xs:attribute name=\"status\"><xs:simpleType>"
+         "<xs:restriction base=\"xs:string\"><xs:enumeration value=\"open\"/><xs:enumeration value=\"closed\"/>"
+         "</xs:restriction></xs:simpleType></xs:attribute></xs:complexType>",
+         "  TOrderstatusType = (open, closed);\r\n", ""},
+        {"<xs:element name=\"item\"><xs:complexType><xs:attribute name=\"kind\"><xs:simpleType>"
+         "<xs:restriction base=\"xs:string\"><xs:enumeration value=\"a\"/><xs:enumeration value=\"b\"/>"
+         "</xs:restriction></xs:simpleType></xs:attribute></xs:complexType></xs:element>",
+         "  TitemkindType = (a, b);\r\n", ""},
+        {"<xs:attribute name=\"lang\"><xs:simpleType><xs:restriction base=\"xs:string\">"
+         "<xs:enumeration value=\"en\"/><xs:enumeration value=\"fr\"/></xs:restriction></xs:simpleType>"
+         "</xs:attribute>",
+         "  TlangType = (en, fr);\r\n", ""},
+        {"<xs:attributeGroup name=\"common\"><xs:attribute name=\"dir\"><xs:simpleType>"
+         "<xs:restriction base=\"xs:string\"><xs:enumeration value=\"ltr\"/><xs:enumeration value=\"rtl\"/>"
+         "</xs:restriction></xs:simpleType></xs:attribute></xs:attributeGroup>",
+         "  TdirType = (ltr, rtl);\r\n", ""},
+        {"<xs:simpleType name=\"ZipCode\"><xs:restriction base=\"xs:string\"><xs:pattern value=\"[0-9]{5}\"/>"
+         "<xs:enumeration value=\"x\"/></xs:restriction></xs:simpleType>",
+         "", "  TZipCode = String;\r\n"},
+        {"<xs:simpleType name=\"Amount\"><xs:restriction base=\"xs:decimal\"/></xs:simpleType>", "",
+         "  TAmount = Double;\r\n"},
+        {"<xs:simpleType name=\"ShortCode\"><xs:restriction base=\"Code\"/></xs:simpleType>", "",
+         "  TShortCode = Code;\r\n"},
+        {"<xs:simpleType name=\"Code\"><xs:restriction base=\"xs:string\"><xs:maxLength value=\"4\"/>"
+         "</xs:restriction></xs:simpleType>",
+         "", ""},
+        {"<xs:simpleType name=\"Mixed\"><xs:union memberTypes=\"xs:int xs:string\"/></xs:simpleType>", "",
+         "  TMixed = String;\r\n"},
+        {"<xs:simpleType name=\"Codes\"><xs:list itemType=\"xs:string\"/></xs:simpleType>", "", ""},
+        {"<xs:element name=\"zip\"><xs:simpleType><xs:restriction base=\"xs:string\">"
+         "<xs:pattern value=\"[0-9]+\"/></xs:restriction></xs:simpleType></xs:element>",
+         "", ""},
+        {"<xs:simpleType name=\"Half\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"a\"/>"
+         "<xs:length value=\"1\"/></xs:restriction></xs:simpleType>",
+         "", ""},
+        {"<xs:complexType name=\"Price\"><xs:simpleContent><xs:extension base=\"xs:decimal\">"
+         "<xs:attribute name=\"currency\" type=\"xs:string\"/></xs:extension></xs:simpleContent>"
+         "</xs:complexType>",
+         "", ""},
+    };
+    for (const auto& c : cases) {
+        auto reader = test::LoadSchema(c.Fragment);
+        TSchema& schema = test::SchemaOf(*reader);
+        const std::string enumerations = *c.Enumerations ? "{ Enumerations }\r\n\r\n" + std::string(c.Enumerations) + "\r\n" : "\r\n";
+        const std::string customTypes = *c.CustomTypes ? "{ Custom Types }\r\n\r\n" + std::string(c.CustomTypes) + "\r\n" : "\r\n";
+        EXPECT_EQ(EnumerationsSection(schema), enumerations) << c.Fragment;
+        EXPECT_EQ(CustomTypesSection(schema), customTypes) << c.Fragment;
+    }
+}
+
+TEST(SimpleTypes, RestrictionAndUnionAnswers) {
+    auto reader = test::LoadSchema(
+        "<xs:simpleType name=\"Color\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"red\"/>"
+        "<xs:enumeration value=\"it's\"/></xs:restriction></xs:simpleType>"
+        "<xs:simpleType name=\"Mixed\"><xs:union/></xs:simpleType>"
+        "<xs:element name=\"e\"><xs:union/></xs:element>");
+    TSchema& schema = test::SchemaOf(*reader);
+    auto* restriction = dynamic_cast<TRestriction*>(schema.Child(0)->FirstChild());
+    ASSERT_NE(restriction, nullptr);
+    EXPECT_TRUE(restriction->HasEnumeration());
+    EXPECT_TRUE(restriction->IsEnumType());
+    EXPECT_EQ(restriction->EnumValues(), "red, it's");
+    EXPECT_EQ(restriction->QuotedEnumValues(), "'red', 'it''s'");
+    EXPECT_EQ(restriction->EnumArrayHigh(), 1);
+    EXPECT_EQ(restriction->EnumArrayDeclaration(),
+              "  TColorTypeValues: array[0..1] of String = ('red', 'it''s');\r\n");
+
+    auto* named = dynamic_cast<TUnion*>(schema.Child(1)->FirstChild());
+    auto* misplaced = dynamic_cast<TUnion*>(schema.Child(2)->FirstChild());
+    ASSERT_NE(named, nullptr);
+    ASSERT_NE(misplaced, nullptr);
+    EXPECT_EQ(named->EnumTypeName(), "TMixed");
+    EXPECT_EQ(misplaced->EnumTypeName(), "");
+    EXPECT_FALSE(named->HasEnumeration());
+    EXPECT_EQ(named->EnumDeclaration(), "");
+}
+
+}  // namespace
+}  // namespace velmora

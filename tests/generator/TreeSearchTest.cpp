@@ -1,0 +1,103 @@
+#include "generator/TreeSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "TreeBuilder.h"
+#include "generator/UnitAssembly.h"
+
+namespace velmora {
+namespace {
+
+// Asked of the first child of the schema (an element or complexType); each case is
+// answered once outside and once inside a generation scope, which keeps answers.
+TEST(TreeSearch, ContentAndClassAttributeSearches) {
+    const struct {
+        const char* Fragment;
+        bool Content;
+        bool ClassAttributes;
+    } cases[] = {
+        {"<xs:complexType name=\"A\"><xs:sequence/></xs:complexType>", true, false},
+        {"<xs:element name=\"e\"><xs:complexType><xs:sequence><xs:element name=\"x\"/></xs:sequence>"
+         "</xs:complexType><xs:key name=\"k\"/><xs:unique name=\"u\"/><xs:keyref name=\"r\" refer=\"k\"/>"
+         "</xs:element>",
+         true, false},
+        {"<xs:element name=\"e\"><xs:complexType><xs:simpleContent/></xs:complexType></xs:element>", true, false},
+        {"<xs:element name=\"e\"><xs:simpleType><xs:restriction base=\"xs:string\"/></xs:simpleType></xs:element>",
+         false, false},
+        {"<xs:complexType name=\"A\"><xs:attribute name=\"a\"/></xs:complexType>", false, true},
+        {"<xs:complexType name=\"A\"><xs:attributeGroup ref=\"g\"/></xs:complexType>", false, true},
+        {"<xs:element name=\"e\"><xs:complexType><xs:choice/><xs:attribute name=\"a\"/></xs:complexType>"
+         "</xs:element>",
+         true, true},
+        {"<xs:complexType name=\"A\"><xs:complexContent><xs:extension base=\"B\"><xs:attribute name=\"a\"/>"
+         "</xs:extension></xs:complexContent></xs:complexType>",
+         true, false},
+        // Nested elements are searched for content but not for attributes.
+        {"<xs:element name=\"e\"><xs:element name=\"n\"><xs:complexType><xs:sequence/>"
+         "<xs:attribute name=\"a\"/></xs:complexType></xs:element></xs:element>",
+         true, false},
+        {"<xs:element name=\"e\"><xs:annotation/><xs:complexType><xs:all><xs:element name=\"n\">"
+         "<xs:complexType><xs:attribute name=\"a\"/></xs:complexType></xs:element></xs:all></xs:complexType>"
+         "</xs:element>",
+         true, false},
+    };
+    for (const auto& c : cases) {
+        auto reader = test::LoadSchema(c.Fragment);
+        const TNodeItem& node = *test::SchemaOf(*reader).FirstChild();
+        for (bool scoped : {false, true}) {
+            std::optional<TGenerationScope> scope;
+            if (scoped) scope.emplace();
+            for (int asked = 0; asked < 2; ++asked) {
+                EXPECT_EQ(SubtreeHasContent(node), c.Content) << c.Fragment << " scoped " << scoped;
+                EXPECT_EQ(SubtreeHasClassAttributes(node), c.ClassAttributes) << c.Fragment << " scoped " << scoped;
+            }
+        }
+    }
+}
+
+TEST(TreeSearch, SchemaRootIsTheNearestSchemaAbove) {
+    test::TTreeBuilder tree;
+    auto* include = tree.Add(tree.Schema, "<xs:include schemaLocation=\"other.xsd\"/>");
+    auto* inner = tree.Add(include, "<xs:schema>");
+    auto* element = dynamic_cast<TElement*>(tree.Add(tree.Add(inner, "<xs:sequence>"), "<xs:element name=\"a\"/>"));
+    auto* outer = dynamic_cast<TElement*>(tree.Add(tree.Schema, "<xs:element name=\"b\"/>"));
+    TNodeCollection loose;
+    auto* alone = new TElement(&loose);
+    loose.Add(alone);
+    for (bool scoped : {false, true}) {
+        std::optional<TGenerationScope> scope;
+        if (scoped) scope.emplace();
+        EXPECT_EQ(element->SchemaRoot(), inner);
+        EXPECT_EQ(outer->SchemaRoot(), tree.Schema);
+        EXPECT_EQ(alone->SchemaRoot(), alone);
+    }
+}
+
+// Three hundred thousand levels of nested anonymous simple types: every walk and
+// search runs without a stack that grows with the depth.
+TEST(TreeSearch, DeepTreesNeedNoDeepStack) {
+    constexpr int kLevels = 300000;
+    test::TTreeBuilder tree;
+    TNodeItem* top = tree.Add(tree.Schema, "<xs:simpleType name=\"Deep\">");
+    TNodeItem* node = tree.Add(top, "<xs:restriction>");
+    for (int i = 1; i < kLevels; ++i) {
+        node = tree.Add(node, "<xs:simpleType>");
+        node = tree.Add(node, "<xs:restriction>");
+    }
+    tree.Add(node, "<xs:enumeration value=\"a\"/>");
+    tree.Add(node, "<xs:enumeration value=\"b\"/>");
+
+    EXPECT_FALSE(SubtreeHasContent(*top));
+    EXPECT_FALSE(SubtreeHasClassAttributes(*top));
+    EXPECT_EQ(SchemaRootOf(*node->FirstChild()), tree.Schema);
+    EXPECT_EQ(EnumerationsSection(*tree.Schema), "{ Enumerations }\r\n\r\n  TDeepType = (a, b);\r\n\r\n");
+    const std::string unit = tree.Schema->GenerateUnit("deep.xsd", "", "");
+    EXPECT_NE(unit.find("  TDeepType = (a, b);\r\n"), std::string::npos);
+    tree.Add(node, "<xs:simpleContent/>");
+    EXPECT_TRUE(SubtreeHasContent(*top));
+}
+
+}  // namespace
+}  // namespace velmora
