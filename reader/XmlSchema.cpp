@@ -6,14 +6,9 @@
 
 #include "model/Limits.h"
 #include "model/Text.h"
+#include "reader/Locations.h"
 
 namespace velmora {
-
-// One loaded text: preprocessed once and cut into tags once, then walked.
-struct TXmlSchema::Document {
-    std::string Text;
-    std::vector<TTagSpan> Tags;
-};
 
 // The state of one walk over one text.
 struct TXmlSchema::Walk {
@@ -135,16 +130,17 @@ std::string_view LocalName(std::string_view tag) {
 std::string NormalizeLineBreaks(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 32);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += CRLF;
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            out += CRLF;
-        } else {
-            out += c;
+    // Runs without a line break are copied whole.
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t br = text.find_first_of("\r\n", pos);
+        if (br == std::string_view::npos) {
+            out.append(text.substr(pos));
+            break;
         }
+        out.append(text.substr(pos, br - pos));
+        out += CRLF;
+        pos = br + (text[br] == '\r' && br + 1 < text.size() && text[br + 1] == '\n' ? 2 : 1);
     }
     return out;
 }
@@ -170,23 +166,51 @@ const TNodeClassInfo* FindTagClass(std::string_view localName) {
 
 }  // namespace
 
-TXmlSchema::TXmlSchema() : FRoot(std::make_unique<TNodeCollection>()) {}
+TXmlSchema::TXmlSchema() : TXmlSchema(MakeCurlHttpClient()) {}
+
+TXmlSchema::TXmlSchema(std::unique_ptr<IHttpClient> HttpClient)
+    : FRoot(std::make_unique<TNodeCollection>()), FHttpClient(std::move(HttpClient)) {
+    FHttpClient->SetAccept("text/*");
+    FSource = std::make_unique<TStandardDocumentSource>(*FHttpClient);
+}
+
+TXmlSchema::TXmlSchema(std::unique_ptr<IDocumentSource> Source) : TXmlSchema(MakeCurlHttpClient()) {
+    FSource = std::move(Source);
+}
 
 TXmlSchema::~TXmlSchema() {
     FRoot.reset();  // the tree first: its nodes point into the documents
     FDocuments.clear();
+    FSource.reset();  // the standard source refers to the client
+    FHttpClient.reset();
 }
 
 void TXmlSchema::LoadNodes(std::string_view Text, std::string_view FileName) {
     FRoot->Clear();
+    FByLocation.clear();
     FDocuments.clear();
+    FDepth = 0;
+    Document& doc = AddDocument(Text, FileName);
+    // The main text heads the chain of walks: an include that leads back to its file is a cycle.
+    std::string key;
+    if (IsRemoteLocation(FileName)) {
+        key = 'u' + NormalizeUrl(FileName);
+    } else if (auto canonical = FSource->LocateFile(std::string(FileName))) {
+        key = 'f' + *canonical;
+    }
+    if (!key.empty()) FByLocation.emplace(std::move(key), &doc);
+    doc.Walking = true;
+    WalkTags(doc, FileName, nullptr);
+}
+
+TXmlSchema::Document& TXmlSchema::AddDocument(std::string_view Text, std::string_view FileName) {
     auto doc = std::make_unique<Document>();
     doc->Text = Preprocess(Text);
     if (doc->Text.size() > limits::kMaxDocumentBytes)
         throw ESchemaError("The schema " + std::string(FileName) + " is larger than 4 GiB");
     doc->Tags = CutTags(doc->Text);
     FDocuments.push_back(std::move(doc));
-    WalkTags(*FDocuments.back(), FileName, nullptr);
+    return *FDocuments.back();
 }
 
 void TXmlSchema::WalkTags(const Document& doc, std::string_view FileName, TNodeItem* StartParent) {
@@ -237,13 +261,6 @@ TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClass
     if (&cls == &TInclude::ClassInfo || &cls == &TImport::ClassInfo)
         ResolveSchemaLocation(static_cast<TXsdIdSchemaLoc&>(*node), walk.FileName);
     return node;
-}
-
-void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName) {
-    // Includes and imports are followed here: the referenced document is loaded,
-    // preprocessed and walked below this node with its own tag counter.
-    (void)node;
-    (void)FileName;
 }
 
 std::string TXmlSchema::GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,

@@ -8,10 +8,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/CustomTree.h"
 #include "model/XsTree.h"
+#include "reader/DocumentSource.h"
+#include "reader/HttpClient.h"
 
 namespace velmora {
 
@@ -45,7 +48,13 @@ std::string NormalizeLineBreaks(std::string_view text);
 
 class TXmlSchema {
 public:
+    // Owns an HTTP client on libcurl, with the request header Accept "text/*", and
+    // reads included files from disk.
     TXmlSchema();
+    // The same with another HTTP client (Accept is set to "text/*" on it).
+    explicit TXmlSchema(std::unique_ptr<IHttpClient> HttpClient);
+    // Every included or imported document comes from Source (the HTTP client is then unused).
+    explicit TXmlSchema(std::unique_ptr<IDocumentSource> Source);
     ~TXmlSchema();
     TXmlSchema(const TXmlSchema&) = delete;
     TXmlSchema& operator=(const TXmlSchema&) = delete;
@@ -60,10 +69,21 @@ public:
     std::string NodeTree() const;
 
     TNodeCollection& Root() { return *FRoot; }
+    IHttpClient& HttpClient() { return *FHttpClient; }
 
 private:
-    struct Document;
+    // One loaded text: preprocessed once and cut into tags once, then walked as often
+    // as it is included.
+    struct Document {
+        std::string Text;
+        std::vector<TTagSpan> Tags;
+        bool Walking = false;  // a walk of it is under way: including it again is a cycle
+    };
     struct Walk;
+
+    Document& AddDocument(std::string_view Text, std::string_view FileName);
+    Document& LocalDocument(const std::string& Path, bool IsImport);
+    Document& RemoteDocument(const std::string& Url);
 
     void WalkTags(const Document& doc, std::string_view FileName, TNodeItem* StartParent);
     TNodeItem* ProcessTag(Walk& walk, TNodeItem* CurrentParent, std::string_view tag);
@@ -73,8 +93,15 @@ private:
     void ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName);
 
     std::unique_ptr<TNodeCollection> FRoot;
+    std::unique_ptr<IHttpClient> FHttpClient;
+    std::unique_ptr<IDocumentSource> FSource;
     // The loaded texts: node properties are views into them, so they live as long as the tree.
     std::vector<std::unique_ptr<Document>> FDocuments;
+    // The documents of this load by location, each read or fetched once: "f" + canonical
+    // path, "p" + path as built (spares the file system a lookup), "u" + normalised URL.
+    std::unordered_map<std::string, Document*> FByLocation;
+    // Includes and imports being walked, one inside the other.
+    std::size_t FDepth = 0;
 };
 
 }  // namespace velmora

@@ -1,0 +1,207 @@
+// The HTTP client on libcurl: one GET per call on a reused easy handle (so a family
+// of schemas from one server shares its connection), redirects followed, every
+// limit of THttpLimits applied, the body capped while it arrives.
+#include <curl/curl.h>
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "reader/HttpClient.h"
+
+namespace velmora {
+
+namespace {
+
+// curl_global_init is not thread-safe; a function-local static runs it exactly once.
+bool CurlReady() {
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+// The reason phrase of a status when the server sent none (HTTP/2 has none).
+const char* StandardReason(long code) {
+    switch (code) {
+        case 300: return "Multiple Choices";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 303: return "See Other";
+        case 304: return "Not Modified";
+        case 307: return "Temporary Redirect";
+        case 308: return "Permanent Redirect";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 402: return "Payment Required";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 406: return "Not Acceptable";
+        case 407: return "Proxy Authentication Required";
+        case 408: return "Request Timeout";
+        case 409: return "Conflict";
+        case 410: return "Gone";
+        case 411: return "Length Required";
+        case 412: return "Precondition Failed";
+        case 413: return "Content Too Large";
+        case 414: return "URI Too Long";
+        case 415: return "Unsupported Media Type";
+        case 416: return "Range Not Satisfiable";
+        case 418: return "I'm a teapot";
+        case 421: return "Misdirected Request";
+        case 425: return "Too Early";
+        case 426: return "Upgrade Required";
+        case 428: return "Precondition Required";
+        case 429: return "Too Many Requests";
+        case 431: return "Request Header Fields Too Large";
+        case 451: return "Unavailable For Legal Reasons";
+        case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        case 505: return "HTTP Version Not Supported";
+        case 511: return "Network Authentication Required";
+        default: return nullptr;
+    }
+}
+
+std::string SizeText(std::size_t bytes) {
+    constexpr std::size_t MiB = std::size_t(1) << 20;
+    if (bytes >= MiB && bytes % MiB == 0) return std::to_string(bytes / MiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// The state of one transfer, shared with the callbacks.
+struct Transfer {
+    CURL* Handle = nullptr;
+    std::string Body;
+    std::size_t MaxBody = 0;
+    bool TooLarge = false;
+    bool OutOfMemory = false;
+    bool BadStatus = false;
+    std::string Reason;  // the reason phrase of the last status line received
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    // The body of a failed response is not wanted; stop at its first bytes.
+    long code = 0;
+    curl_easy_getinfo(t.Handle, CURLINFO_RESPONSE_CODE, &code);
+    if (code < 200 || code > 299) {
+        t.BadStatus = true;
+        return 0;
+    }
+    if (n > t.MaxBody - t.Body.size()) {
+        t.TooLarge = true;
+        return 0;
+    }
+    try {
+        t.Body.append(data, n);
+    } catch (...) {  // nothing may be thrown through libcurl
+        t.OutOfMemory = true;
+        return 0;
+    }
+    return n;
+}
+
+// Keeps the reason phrase of each status line ("HTTP/1.1 404 Not Found"); after the
+// redirects the last one is the final response's.
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.substr(0, 5) == "HTTP/") {
+        std::size_t p = line.find(' ');
+        if (p != std::string_view::npos) p = line.find_first_not_of(' ', p);
+        if (p != std::string_view::npos) p = line.find(' ', p);  // after the status code
+        std::string_view reason = p == std::string_view::npos ? std::string_view() : line.substr(p + 1);
+        while (!reason.empty() && static_cast<unsigned char>(reason.back()) <= ' ') reason.remove_suffix(1);
+        while (!reason.empty() && reason.front() == ' ') reason.remove_prefix(1);
+        t.Reason.assign(reason);
+    }
+    return n;
+}
+
+class TCurlHttpClient final : public IHttpClient {
+public:
+    ~TCurlHttpClient() override {
+        if (FHandle) curl_easy_cleanup(FHandle);
+    }
+
+    std::string Get(const std::string& url) override {
+        const std::string what = "Cannot fetch " + url + ": ";
+        if (url.find('\0') != std::string::npos) throw EHttpError(what + "the URL holds a NUL byte");
+        if (!CurlReady()) throw EHttpError(what + "libcurl could not be initialised");
+        if (!FHandle) FHandle = curl_easy_init();
+        if (!FHandle) throw EHttpError(what + "libcurl could not be initialised");
+        curl_easy_reset(FHandle);  // keeps the connection cache
+
+        Transfer t;
+        t.Handle = FHandle;
+        t.MaxBody = FLimits.MaxBodyBytes;
+        char errorText[CURL_ERROR_SIZE] = {0};
+        const std::string acceptLine = "Accept:" + (FAccept.empty() ? std::string() : " " + FAccept);
+        curl_slist* headers = curl_slist_append(nullptr, acceptLine.c_str());
+        if (!headers) throw EHttpError(what + "out of memory");
+
+        CURL* h = FHandle;
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, FLimits.MaxRedirects);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, FLimits.ConnectTimeoutMs);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, FLimits.TotalTimeoutMs);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, FLimits.LowSpeedBytesPerSecond);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, FLimits.LowSpeedSeconds);
+        // Refuses a body whose announced length is too large before it arrives;
+        // OnBody stops one without a length.
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(FLimits.MaxBodyBytes));
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+
+        const CURLcode rc = curl_easy_perform(h);
+        long code = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+        // The handle outlives this call: it must not keep pointers into this frame.
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+        curl_slist_free_all(headers);
+
+        if (t.OutOfMemory) throw EHttpError(what + "out of memory");
+        if (t.TooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+            throw EHttpError(what + "the document is larger than " + SizeText(FLimits.MaxBodyBytes));
+        if (t.BadStatus || (rc == CURLE_OK && (code < 200 || code > 299))) {
+            std::string reason = t.Reason;
+            if (reason.empty()) {
+                const char* standard = StandardReason(code);
+                reason = standard ? standard : "HTTP status";
+            }
+            throw EHttpError(what + std::to_string(code) + " " + reason);
+        }
+        if (rc != CURLE_OK) {
+            std::string cause = curl_easy_strerror(rc);
+            std::string_view detail(errorText);
+            while (!detail.empty() && static_cast<unsigned char>(detail.back()) <= ' ') detail.remove_suffix(1);
+            if (!detail.empty() && detail != cause) cause += " (" + std::string(detail) + ")";
+            throw EHttpError(what + cause);
+        }
+        return std::move(t.Body);
+    }
+
+private:
+    CURL* FHandle = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<IHttpClient> MakeCurlHttpClient() { return std::make_unique<TCurlHttpClient>(); }
+
+}  // namespace velmora

@@ -1,0 +1,54 @@
+// The HTTP client through which the reader fetches imported and remotely included
+// schemas: one GET per document, the body as bytes. The reader knows only this
+// interface; the libcurl implementation lives in CurlHttpClient.cpp.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "model/Limits.h"
+
+namespace velmora {
+
+// A failed fetch: "Cannot fetch " + URL + ": " + reason.
+class EHttpError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The bounds of one fetch. The defaults are the program's; tests shorten them.
+struct THttpLimits {
+    long ConnectTimeoutMs = limits::kHttpConnectTimeoutSeconds * 1000;
+    long LowSpeedBytesPerSecond = limits::kHttpLowSpeedBytesPerSecond;
+    long LowSpeedSeconds = limits::kHttpLowSpeedSeconds;
+    long TotalTimeoutMs = limits::kHttpTotalSeconds * 1000;
+    long MaxRedirects = limits::kHttpMaxRedirects;
+    std::size_t MaxBodyBytes = limits::kMaxFetchBytes;
+};
+
+class IHttpClient {
+public:
+    virtual ~IHttpClient() = default;
+
+    // GET of an absolute http or https URL, following redirects; the body byte for
+    // byte. Any failure, a status other than 2xx among them, raises EHttpError.
+    virtual std::string Get(const std::string& url) = 0;
+
+    // The Accept request header sent with every GET (none when empty).
+    void SetAccept(std::string accept) { FAccept = std::move(accept); }
+    const std::string& Accept() const { return FAccept; }
+
+    void SetLimits(const THttpLimits& limits) { FLimits = limits; }
+    const THttpLimits& Limits() const { return FLimits; }
+
+protected:
+    std::string FAccept;
+    THttpLimits FLimits;
+};
+
+// The client on libcurl. Thread-compatible: one client per thread.
+std::unique_ptr<IHttpClient> MakeCurlHttpClient();
+
+}  // namespace velmora

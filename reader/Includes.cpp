@@ -1,0 +1,90 @@
+// Includes and imports: the moment CreateNode makes an include or import node, the
+// document it names is loaded (once per load), and walked below the node with its own
+// tag counter, recursively.
+//
+// Where the document comes from: an import whose schemaLocation is an absolute http or
+// https URL is fetched from there. Any other include or import is joined to the
+// document that names it: fetched relative to its URL when that document came over
+// HTTP, read from disk relative to its folder otherwise. An import without a
+// schemaLocation only declares a namespace and loads nothing.
+//
+// Cycles: a document already being walked in the current chain (itself or an
+// including document) is not walked again; its include node stays, empty. Met again
+// outside the chain, a document is walked again.
+#include <string>
+
+#include "model/Limits.h"
+#include "model/Text.h"
+#include "reader/FileIO.h"
+#include "reader/Locations.h"
+#include "reader/XmlSchema.h"
+
+namespace velmora {
+
+void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName) {
+    const bool isImport = &node.Info() == &TImport::ClassInfo;
+    const std::string_view location = node.SchemaLocation;
+    if (isImport && location.empty()) return;
+
+    std::string name;  // the document's path or URL: the file name of its walk
+    Document* doc;
+    if (isImport && IsAbsoluteUrl(location)) {
+        name = NormalizeUrl(location);
+        doc = &RemoteDocument(name);
+    } else if (IsRemoteLocation(FileName)) {
+        name = NormalizeUrl(UrlFolderPart(FileName).append(location));
+        doc = &RemoteDocument(name);
+    } else {
+        name.assign(FolderPart(FileName)).append(location);
+        doc = &LocalDocument(name, isImport);
+    }
+    if (doc->Walking) return;
+    if (FDepth >= limits::kMaxIncludeDepth)
+        throw ELimitError("Includes and imports nest more than " + std::to_string(limits::kMaxIncludeDepth) +
+                           " levels deep at " + name);
+
+    // Marks the document as walked for exactly as long as its walk lasts.
+    struct ChainLink {
+        Document& Doc;
+        std::size_t& Depth;
+        ChainLink(Document& d, std::size_t& depth) : Doc(d), Depth(depth) {
+            Doc.Walking = true;
+            ++Depth;
+        }
+        ~ChainLink() {
+            Doc.Walking = false;
+            --Depth;
+        }
+    } link(*doc, FDepth);
+    WalkTags(*doc, name, &node);
+}
+
+TXmlSchema::Document& TXmlSchema::LocalDocument(const std::string& Path, bool IsImport) {
+    std::string asBuilt = 'p' + Path;
+    if (auto it = FByLocation.find(asBuilt); it != FByLocation.end()) return *it->second;
+    const std::optional<std::string> canonical = FSource->LocateFile(Path);
+    if (!canonical) throw EFileError((IsImport ? "Can't find the import file " : "Can't find the include file ") + Path);
+    std::string key = 'f' + *canonical;
+    Document* doc;
+    if (auto it = FByLocation.find(key); it != FByLocation.end()) {
+        doc = it->second;
+    } else {
+        // Read as a text file: its line breaks become CR LF, and it ends with one.
+        std::string text = NormalizeLineBreaks(FSource->ReadFile(Path));
+        if (!text.empty() && !EndsWith(text, CRLF)) text += CRLF;
+        doc = &AddDocument(text, Path);
+        FByLocation.emplace(std::move(key), doc);
+    }
+    FByLocation.emplace(std::move(asBuilt), doc);
+    return *doc;
+}
+
+TXmlSchema::Document& TXmlSchema::RemoteDocument(const std::string& Url) {
+    std::string key = 'u' + Url;
+    if (auto it = FByLocation.find(key); it != FByLocation.end()) return *it->second;
+    Document& doc = AddDocument(FSource->Fetch(Url), Url);
+    FByLocation.emplace(std::move(key), &doc);
+    return doc;
+}
+
+}  // namespace velmora

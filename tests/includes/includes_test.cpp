@@ -1,0 +1,476 @@
+// Includes and imports against real files in temporary folders and a real HTTP
+// server on 127.0.0.1.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/Limits.h"
+#include "reader/DocumentSource.h"
+#include "reader/FileIO.h"
+#include "reader/HttpClient.h"
+#include "reader/Locations.h"
+#include "reader/XmlSchema.h"
+
+namespace fs = std::filesystem;
+using namespace velmora;
+
+namespace {
+
+// The test server is reached directly, whatever proxy the environment names.
+const int kNoProxy = ::setenv("no_proxy", "127.0.0.1", 1);
+
+// The tree listing of the given lines: each line ends with CR LF.
+std::string Tree(std::initializer_list<const char*> lines) {
+    std::string out;
+    for (const char* l : lines) out += std::string(l) + "\r\n";
+    return out;
+}
+
+std::string Schema(const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n" + body +
+           "</xsd:schema>\n";
+}
+std::string Include(const std::string& loc) { return "  <xsd:include schemaLocation=\"" + loc + "\"/>\n"; }
+std::string Import(const std::string& loc) {
+    return "  <xsd:import namespace=\"urn:x\" schemaLocation=\"" + loc + "\"/>\n";
+}
+const std::string kComplexType =
+    "  <xsd:complexType name=\"C\">\n    <xsd:sequence/>\n  </xsd:complexType>\n";
+const std::string kElement = "  <xsd:element name=\"e\" type=\"xsd:string\"/>\n";
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "velmora-includes-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        FPath = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(FPath, ec);
+    }
+    // Writes the file (folders made as needed) and returns its path.
+    std::string Write(const std::string& name, const std::string& text) const {
+        const fs::path p = FPath / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    std::string operator/(const std::string& name) const { return (FPath / name).string(); }
+
+private:
+    fs::path FPath;
+};
+
+// Loads a schema file as the program does: its text with CR LF line breaks, its path.
+std::string LoadFile(TXmlSchema& schema, const std::string& path) {
+    schema.LoadNodes(NormalizeLineBreaks(ReadFileBytes(path)), path);
+    return schema.NodeTree();
+}
+
+// The message of the exception the call raises; empty when it raises none.
+template <class F>
+std::string ErrorOf(F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// An HTTP server on 127.0.0.1 at a free port, serving documents from a table and
+// recording every request.
+class TestServer {
+public:
+    struct Route {
+        std::string Body;
+        std::string RedirectTo;  // a 302 to this path when set
+        bool Chunked = false;    // sent without a length
+    };
+
+    TestServer() {
+        FServer.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            Route route;
+            {
+                std::lock_guard<std::mutex> lock(FMutex);
+                ++FHits[req.path];
+                FAccept.push_back(req.get_header_value("Accept"));
+                auto it = FRoutes.find(req.path);
+                if (it == FRoutes.end()) {
+                    res.status = 404;
+                    return;
+                }
+                route = it->second;
+            }
+            if (!route.RedirectTo.empty()) {
+                res.set_redirect(route.RedirectTo);
+            } else if (route.Chunked) {
+                res.set_chunked_content_provider("text/xml", [body = route.Body](size_t offset, httplib::DataSink& sink) {
+                    if (offset < body.size()) sink.write(body.data() + offset, std::min<size_t>(1000, body.size() - offset));
+                    else sink.done();
+                    return true;
+                });
+            } else {
+                res.set_content(route.Body, "text/xml");
+            }
+        });
+        FPort = FServer.bind_to_any_port("127.0.0.1");
+        FThread = std::thread([this] { FServer.listen_after_bind(); });
+    }
+    ~TestServer() {
+        while (!FServer.is_running()) std::this_thread::yield();
+        FServer.stop();
+        FThread.join();
+    }
+
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(FPort) + path; }
+    void Serve(const std::string& path, Route route) {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FRoutes[path] = std::move(route);
+    }
+    void Serve(const std::string& path, const std::string& body) { Serve(path, Route{body, {}, false}); }
+    int Hits(const std::string& path) {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FHits[path];
+    }
+    int TotalHits() {
+        std::lock_guard<std::mutex> lock(FMutex);
+        int n = 0;
+        for (auto& [p, c] : FHits) n += c;
+        return n;
+    }
+    std::vector<std::string> AcceptHeaders() {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FAccept;
+    }
+
+private:
+    httplib::Server FServer;
+    int FPort = 0;
+    std::thread FThread;
+    std::mutex FMutex;
+    std::map<std::string, Route> FRoutes;
+    std::map<std::string, int> FHits;
+    std::vector<std::string> FAccept;
+};
+
+// ---------------------------------------------------------------------------
+// Local files
+
+TEST(LocalIncludes, IncludedSchemaHangsBelowItsIncludeNode) {
+    TempDir dir;
+    const std::string main =
+        dir.Write("order.xsd", Schema(Include("common.xsd") + "  <xsd:element name=\"order\" type=\"OrderType\"/>\n"));
+    dir.Write("common.xsd", Schema(kComplexType));
+    TXmlSchema schema;
+    EXPECT_EQ(LoadFile(schema, main),
+              Tree({"TSchema", "-TInclude", "--TSchema", "---TComplexType", "----TSequence", "-TElement"}));
+}
+
+TEST(LocalIncludes, EachDocumentResolvesAgainstItsOwnFolder) {
+    TempDir dir;
+    const std::string main = dir.Write("a/main.xsd", Schema(Include("sub/x.xsd") + kElement));
+    dir.Write("a/sub/x.xsd", Schema(Include("y.xsd")));
+    dir.Write("a/sub/y.xsd", Schema(kComplexType));
+    dir.Write("a/y.xsd", Schema(kElement));  // the wrong y.xsd: must not be read
+    TXmlSchema schema;
+    EXPECT_EQ(LoadFile(schema, main), Tree({"TSchema", "-TInclude", "--TSchema", "---TInclude", "----TSchema",
+                                            "-----TComplexType", "------TSequence", "-TElement"}));
+}
+
+TEST(LocalIncludes, UnreadableTargetsEndTheLoadNamingThePath) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.xsd").c_str(), 0600), 0);
+    fs::create_directories(dir / "folder.xsd");
+    struct Case {
+        std::string Location;
+        std::string Message;
+    };
+    const std::string folder = dir / "";
+    const std::vector<Case> cases = {
+        {"missing.xsd", "Can't find the include file " + folder + "missing.xsd"},
+        {"folder.xsd", "Can't find the include file " + folder + "folder.xsd"},
+        // An absolute URL met in a local file is still joined to the folder.
+        {"http://127.0.0.1:1/x.xsd", "Can't find the include file " + folder + "http://127.0.0.1:1/x.xsd"},
+        {"pipe.xsd", "Cannot open file " + folder + "pipe.xsd: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Location);
+        const std::string main = dir.Write("main.xsd", Schema(Include(c.Location) + kElement));
+        TXmlSchema schema;
+        EXPECT_EQ(ErrorOf([&] { LoadFile(schema, main); }), c.Message);
+        // What was made before the failure stays, the include node included.
+        EXPECT_EQ(schema.NodeTree(), Tree({"TSchema", "-TInclude"}));
+    }
+}
+
+TEST(LocalIncludes, UnsavedSchemaLooksInTheCurrentFolder) {
+    TempDir dir;
+    dir.Write("here.xsd", Schema(kElement));
+    const fs::path before = fs::current_path();
+    fs::current_path(dir / "");
+    TXmlSchema schema;
+    const std::string error = ErrorOf([&] { schema.LoadNodes(Schema(Include("here.xsd")), ""); });
+    fs::current_path(before);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(schema.NodeTree(), Tree({"TSchema", "-TInclude", "--TSchema", "---TElement"}));
+}
+
+TEST(LocalImports, RelativeImportIsReadFromDisk) {
+    TempDir dir;
+    const std::string main = dir.Write("main/doc.xsd", Schema(Import("../common/types.xsd") +
+                                                              "  <xsd:import namespace=\"urn:only-declared\"/>\n"));
+    dir.Write("common/types.xsd", Schema(kElement));
+    TXmlSchema schema;
+    EXPECT_EQ(LoadFile(schema, main), Tree({"TSchema", "-TImport", "--TSchema", "---TElement", "-TImport"}));
+
+    const std::string missing = dir.Write("main/bad.xsd", Schema(Import("none.xsd")));
+    EXPECT_EQ(ErrorOf([&] { LoadFile(schema, missing); }), "Can't find the import file " + (dir / "main/none.xsd"));
+}
+
+// A document that includes itself, two that include each other, and one reached
+// through another spelling of its path: each chain stops where it meets a document
+// it is already walking. The same document outside the chain is walked again.
+TEST(LocalIncludes, CyclesStopAndRepeatsStand) {
+    TempDir dir;
+    dir.Write("self.xsd", Schema(Include("self.xsd")));
+    dir.Write("a.xsd", Schema(Include("b.xsd")));
+    dir.Write("b.xsd", Schema(Include("a.xsd")));
+    dir.Write("sub/c.xsd", Schema(Include("../sub/./c.xsd")));
+    dir.Write("twice.xsd", Schema(Include("leaf.xsd") + Include("sub/../leaf.xsd")));
+    dir.Write("leaf.xsd", Schema(kElement));
+    struct Case {
+        std::string File;
+        std::string Tree;
+    };
+    const std::vector<Case> cases = {
+        {"self.xsd", Tree({"TSchema", "-TInclude"})},
+        {"a.xsd", Tree({"TSchema", "-TInclude", "--TSchema", "---TInclude"})},
+        {"sub/c.xsd", Tree({"TSchema", "-TInclude"})},
+        {"twice.xsd", Tree({"TSchema", "-TInclude", "--TSchema", "---TElement", "-TInclude", "--TSchema",
+                            "---TElement"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        TXmlSchema schema;
+        EXPECT_EQ(LoadFile(schema, dir / c.File), c.Tree);
+    }
+}
+
+// Counts what the standard source is asked for.
+class CountingSource : public TStandardDocumentSource {
+public:
+    using TStandardDocumentSource::TStandardDocumentSource;
+    std::string ReadFile(const std::string& path) override {
+        ++Reads;
+        return TStandardDocumentSource::ReadFile(path);
+    }
+    int Reads = 0;
+};
+
+TEST(LocalIncludes, EachFileIsReadOncePerLoad) {
+    TempDir dir;
+    const std::string main =
+        dir.Write("main.xsd", Schema(Include("leaf.xsd") + Include("./leaf.xsd") + Include("mid.xsd")));
+    dir.Write("mid.xsd", Schema(Include("leaf.xsd")));
+    dir.Write("leaf.xsd", Schema(kElement));
+    auto client = MakeCurlHttpClient();
+    auto source = std::make_unique<CountingSource>(*client);
+    CountingSource& counter = *source;
+    TXmlSchema schema(std::move(source));
+    EXPECT_EQ(LoadFile(schema, main),
+              Tree({"TSchema", "-TInclude", "--TSchema", "---TElement", "-TInclude", "--TSchema", "---TElement",
+                    "-TInclude", "--TSchema", "---TInclude", "----TSchema", "-----TElement"}));
+    EXPECT_EQ(counter.Reads, 2);  // leaf.xsd and mid.xsd
+}
+
+TEST(LocalIncludes, NestingDeeperThanTheLimitEndsTheLoad) {
+    TempDir dir;
+    const std::size_t n = limits::kMaxIncludeDepth + 1;
+    auto name = [](std::size_t i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "d%zu.xsd", i);
+        return std::string(buf);
+    };
+    for (std::size_t i = 0; i < n; ++i) dir.Write(name(i), Schema(Include(name(i + 1))));
+    dir.Write(name(n), Schema(kElement));
+    TXmlSchema schema;
+    std::string expected = "Includes and imports nest more than ";
+    expected += std::to_string(limits::kMaxIncludeDepth);
+    expected += " levels deep at ";
+    expected += dir / name(n);
+    EXPECT_EQ(ErrorOf([&] { LoadFile(schema, dir / "d0.xsd"); }), expected);
+    // One level less loads.
+    TXmlSchema shorter;
+    EXPECT_EQ(ErrorOf([&] { LoadFile(shorter, dir / "d1.xsd"); }), "");
+}
+
+// ---------------------------------------------------------------------------
+// HTTP
+
+TEST(RemoteDocuments, ImportOverHttpUnderALocalSchema) {
+    TestServer server;
+    server.Serve("/types.xsd", Schema(kComplexType));
+    TempDir dir;
+    const std::string main = dir.Write("main.xsd", Schema(Import(server.Url("/types.xsd")) + kElement));
+    TXmlSchema schema;
+    EXPECT_EQ(LoadFile(schema, main),
+              Tree({"TSchema", "-TImport", "--TSchema", "---TComplexType", "----TSequence", "-TElement"}));
+    EXPECT_EQ(server.AcceptHeaders(), std::vector<std::string>{"text/*"});
+}
+
+// Every include or relative import in a fetched document is fetched relative to
+// that document's own URL, however deep.
+TEST(RemoteDocuments, RelativeLocationsFollowTheFetchingDocument) {
+    TestServer server;
+    server.Serve("/dir/inc.xsd", Schema(Include("sub/deep.xsd")));
+    server.Serve("/dir/sub/deep.xsd", Schema(Import("../leaf.xsd")));
+    server.Serve("/dir/leaf.xsd", Schema(kElement));
+    TXmlSchema schema;
+    schema.LoadNodes(Schema(Include("inc.xsd")), server.Url("/dir/main.xsd"));
+    EXPECT_EQ(schema.NodeTree(), Tree({"TSchema", "-TInclude", "--TSchema", "---TInclude", "----TSchema",
+                                       "-----TImport", "------TSchema", "-------TElement"}));
+    EXPECT_EQ(server.TotalHits(), 3);
+}
+
+TEST(RemoteDocuments, EachUrlIsFetchedOnceAndCyclesStop) {
+    TestServer server;
+    // Climbing with "../" spells the same document ever longer; it is one document.
+    server.Serve("/x/a.xsd", Schema(Include("../x/b.xsd") + Import("common.xsd")));
+    server.Serve("/x/b.xsd", Schema(Include("../x/a.xsd") + Import("./common.xsd")));
+    server.Serve("/x/common.xsd", Schema(kElement));
+    TempDir dir;
+    const std::string main = dir.Write("main.xsd", Schema(Import(server.Url("/x/a.xsd"))));
+    TXmlSchema schema;
+    EXPECT_EQ(LoadFile(schema, main),
+              Tree({"TSchema", "-TImport", "--TSchema", "---TInclude", "----TSchema", "-----TInclude", "-----TImport",
+                    "------TSchema", "-------TElement", "---TImport", "----TSchema", "-----TElement"}));
+    EXPECT_EQ(server.Hits("/x/a.xsd"), 1);
+    EXPECT_EQ(server.Hits("/x/b.xsd"), 1);
+    EXPECT_EQ(server.Hits("/x/common.xsd"), 1);
+}
+
+TEST(RemoteDocuments, SelfIncludeOfTheMainUrlStops) {
+    TestServer server;
+    TXmlSchema schema;
+    schema.LoadNodes(Schema(Include("main.xsd")), server.Url("/main.xsd"));
+    EXPECT_EQ(schema.NodeTree(), Tree({"TSchema", "-TInclude"}));
+    EXPECT_EQ(server.TotalHits(), 0);
+}
+
+TEST(RemoteDocuments, RedirectsAreFollowed) {
+    TestServer server;
+    server.Serve("/old.xsd", TestServer::Route{{}, "/new.xsd", false});
+    server.Serve("/new.xsd", Schema(kElement));
+    TXmlSchema schema;
+    schema.LoadNodes(Schema(Import(server.Url("/old.xsd"))), "");
+    EXPECT_EQ(schema.NodeTree(), Tree({"TSchema", "-TImport", "--TSchema", "---TElement"}));
+}
+
+TEST(RemoteDocuments, FailedFetchesNameTheUrlAndTheCause) {
+    TestServer server;
+    const std::string big(5000, ' ');
+    server.Serve("/big.xsd", big);
+    server.Serve("/big-chunked.xsd", TestServer::Route{big, {}, true});
+    server.Serve("/loop.xsd", TestServer::Route{{}, "/loop.xsd", false});
+    struct Case {
+        std::string Path;
+        std::string Cause;
+    };
+    const std::vector<Case> cases = {
+        {"/missing.xsd", "404 Not Found"},
+        {"/big.xsd", "the document is larger than 4096 bytes"},
+        {"/big-chunked.xsd", "the document is larger than 4096 bytes"},
+        {"/loop.xsd", "Number of redirects hit maximum amount (Maximum (10) redirects followed)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        TXmlSchema schema;
+        THttpLimits limits;
+        limits.MaxBodyBytes = 4096;
+        schema.HttpClient().SetLimits(limits);
+        const std::string url = server.Url(c.Path);
+        EXPECT_EQ(ErrorOf([&] { schema.LoadNodes(Schema(Import(url)), ""); }), "Cannot fetch " + url + ": " + c.Cause);
+        EXPECT_EQ(schema.NodeTree(), Tree({"TSchema", "-TImport"}));
+    }
+}
+
+// A server that takes the connection and never answers: the load ends with an error
+// once the transfer has stalled for the (shortened) low-speed time.
+TEST(RemoteDocuments, AServerThatNeverAnswersEndsTheLoad) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);  // the kernel accepts; nobody reads or answers
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x.xsd";
+
+    TXmlSchema schema;
+    THttpLimits limits;
+    limits.LowSpeedSeconds = 1;
+    limits.TotalTimeoutMs = 10000;
+    schema.HttpClient().SetLimits(limits);
+    const std::string error = ErrorOf([&] { schema.LoadNodes(Schema(Import(url)), ""); });
+    ::close(fd);
+    EXPECT_EQ(error.rfind("Cannot fetch " + url + ": Timeout was reached", 0), 0u) << error;
+}
+
+// ---------------------------------------------------------------------------
+// Locations
+
+TEST(Locations, UrlsOfOneDocumentNormaliseAlike) {
+    struct Case {
+        const char* In;
+        const char* Out;
+    };
+    const Case cases[] = {
+        {"HTTP://Example.COM:8080/a/b/../c/./d.xsd", "http://example.com:8080/a/c/d.xsd"},
+        {"http://h/a/../../x.xsd", "http://h/x.xsd"},
+        {"http://h/a/b/..", "http://h/a/"},
+        {"http://h/a/.", "http://h/a/"},
+        {"http://h/a/..b/.c/x", "http://h/a/..b/.c/x"},
+        {"http://h", "http://h/"},
+        {"https://h/p/x.xsd?q=/a/../b#part", "https://h/p/x.xsd?q=/a/../b"},
+        {"http://User@Host/A/x.xsd", "http://User@host/A/x.xsd"},
+        {"no scheme/../x", "no scheme/../x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NormalizeUrl(c.In), c.Out) << c.In;
+}
+
+TEST(Locations, FoldersOfPathsAndUrls) {
+    EXPECT_EQ(FolderPart("a/b/c.xsd"), "a/b/");
+    EXPECT_EQ(FolderPart("c.xsd"), "");
+    EXPECT_EQ(UrlFolderPart("http://h/dir/main.xsd"), "http://h/dir/");
+    EXPECT_EQ(UrlFolderPart("http://h/dir\\main.xsd"), "http://h/dir\\");
+    EXPECT_EQ(UrlFolderPart("http://h/get?f=a/b.xsd"), "http://h/");
+    EXPECT_EQ(UrlFolderPart("http://h"), "http://h/");
+    EXPECT_TRUE(IsRemoteLocation("C:\\x\\HTTPS://h/a.xsd"));
+    EXPECT_FALSE(IsRemoteLocation("/srv/http/a.xsd"));
+    EXPECT_TRUE(IsAbsoluteUrl("Https://h/a.xsd"));
+    EXPECT_FALSE(IsAbsoluteUrl("a/http://h/a.xsd"));
+}
+
+}  // namespace
