@@ -72,14 +72,14 @@ struct TNamingStep {
     std::string_view Name;
 };
 
-TNamingStep NamingStep(const TNodeItem* node) {
-    if (auto* element = dynamic_cast<const TElement*>(node)) return {true, false, element->Name()};
-    if (auto* complexType = dynamic_cast<const TComplexType*>(node))
+TNamingStep NamingStep(TNodeItem* node) {
+    if (auto* element = As<TElement>(node)) return {true, false, element->Name()};
+    if (auto* complexType = As<TComplexType>(node))
         return complexType->Name().empty() ? TNamingStep{} : TNamingStep{true, false, complexType->Name()};
-    if (auto* simpleType = dynamic_cast<const TSimpleType*>(node))
+    if (auto* simpleType = As<TSimpleType>(node))
         return simpleType->Name.empty() ? TNamingStep{} : TNamingStep{true, false, simpleType->Name};
     if (Is<TSchema>(node)) return {true, false, {}};
-    if (auto* attribute = dynamic_cast<const TAttribute*>(node)) return {false, true, attribute->Name()};
+    if (auto* attribute = As<TAttribute>(node)) return {false, true, attribute->Name()};
     return {};
 }
 
@@ -97,11 +97,11 @@ TEnumNamePart ApplyStep(const TNamingStep& step, const TEnumNamePart& above) {
 // until an element, a named complex or simple type or the schema ends the walk. In a
 // generation run the parts are kept per node, so nested types do not climb the same
 // chain again.
-TEnumNamePart EnumNamePartFrom(const TNodeItem* node) {
+TEnumNamePart EnumNamePartFrom(TNodeItem* node) {
     TGenerationScope* scope = TGenerationScope::Active();
-    std::vector<const TNodeItem*> path;
+    std::vector<TNodeItem*> path;
     TEnumNamePart part;  // above the topmost node: nothing
-    for (const TNodeItem* n = node; n; n = n->Parent) {
+    for (TNodeItem* n = node; n; n = n->Parent) {
         if (scope) {
             auto it = scope->EnumNameParts.find(n);
             if (it != scope->EnumNameParts.end()) {
@@ -130,8 +130,8 @@ bool TRestriction::HasEnumeration() {
 
 bool TRestriction::IsEnumType() {
     if (!HasChildren()) return false;
-    for (const TNodeItem* facet = FirstChild(); facet; facet = facet->Next) {
-        auto* enumeration = dynamic_cast<const TEnumeration*>(facet);
+    for (TNodeItem* facet = FirstChild(); facet; facet = facet->Next) {
+        auto* enumeration = As<TEnumeration>(facet);
         if (!enumeration || !CanBeIdentifier(enumeration->Value)) return false;
     }
     return true;
@@ -200,7 +200,7 @@ std::string TUnion::EnumArrayName() { return {}; }
 int32_t TUnion::EnumArrayHigh() { return 0; }
 
 std::string TUnion::EnumTypeName() {
-    auto* simpleType = dynamic_cast<const TSimpleType*>(Parent);
+    auto* simpleType = As<TSimpleType>(Parent);
     return simpleType ? TypeName(simpleType->Name) : std::string();
 }
 
@@ -210,10 +210,10 @@ std::string TUnion::EnumTypeName() {
 bool TSimpleType::IsCustomType() {
     if (Name.empty() || !HasChildren()) return false;
     for (TNodeItem* child = FirstChild(); child; child = child->Next) {
-        if (auto* restriction = dynamic_cast<TRestriction*>(child)) {
+        if (auto* restriction = As<TRestriction>(child)) {
             const TNodeItem* facet = restriction->FirstChild();
             if (!restriction->Base.empty() && (!facet || Is<TPattern>(facet))) return true;
-        } else if (auto* unionNode = dynamic_cast<TUnion*>(child)) {
+        } else if (auto* unionNode = As<TUnion>(child)) {
             if (!unionNode->HasEnumeration()) return true;
         }
     }
@@ -226,8 +226,8 @@ std::string TSimpleType::CustomTypeDeclaration() {
     if (!IsCustomType()) return {};
     // The last restriction decides the base; without one the alias is of String.
     std::string_view base = "String";
-    for (const TNodeItem* child = FirstChild(); child; child = child->Next)
-        if (auto* restriction = dynamic_cast<const TRestriction*>(child)) base = restriction->Base;
+    for (TNodeItem* child = FirstChild(); child; child = child->Next)
+        if (auto* restriction = As<TRestriction>(child)) base = restriction->Base;
     const std::string typeName = CustomTypeName();
     std::string text;
     text.reserve(typeName.size() + base.size() + 8);

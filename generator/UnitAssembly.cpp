@@ -151,7 +151,7 @@ std::string UsesClause(TSchema& Root) {
     std::string units = " ";
     units += kFixedUses;
     for (TNodeItem* child = Root.FirstChild(); child; child = child->Next) {
-        if (auto* location = dynamic_cast<TXsdIdSchemaLoc*>(child)) {
+        if (auto* location = As<TXsdIdSchemaLoc>(child)) {
             units += ", ";
             units += UnitNameFromFile(location->SchemaLocation);
         }
@@ -184,7 +184,7 @@ std::string HeadedSection(std::string_view Heading, std::string Body) {
 std::string EnumerationsSection(TSchema& Root) {
     std::string body;
     WalkUnitNodes(Root, [&](TNodeItem& node) {
-        if (auto* enumNode = dynamic_cast<TDelphiEnum*>(&node)) {
+        if (auto* enumNode = As<TDelphiEnum>(&node)) {
             const std::string declaration = enumNode->EnumDeclaration();
             if (!declaration.empty()) body += WrapLine(declaration, true);
         }
@@ -195,7 +195,7 @@ std::string EnumerationsSection(TSchema& Root) {
 std::string CustomTypesSection(TSchema& Root) {
     std::string body;
     WalkUnitNodes(Root, [&](TNodeItem& node) {
-        if (auto* simpleType = dynamic_cast<TSimpleType*>(&node)) body += simpleType->CustomTypeDeclaration();
+        if (auto* simpleType = As<TSimpleType>(&node)) body += simpleType->CustomTypeDeclaration();
     });
     return HeadedSection("{ Custom Types }\r\n\r\n", std::move(body));
 }
@@ -203,7 +203,7 @@ std::string CustomTypesSection(TSchema& Root) {
 std::string ClassesSection(TSchema& Root) {
     TClassCollection& classes = *Root.Classes;
     WalkUnitNodes(Root, [&](TNodeItem& node) {
-        if (auto* classNode = dynamic_cast<TDelphiClass*>(&node)) classNode->DeclareClasses(classes);
+        if (auto* classNode = As<TDelphiClass>(&node)) classNode->DeclareClasses(classes);
     });
 
     static constexpr std::string_view kForwardHeading = "{ Forward Declarations }\r\n\r\n";
@@ -252,7 +252,7 @@ std::string ClassesSection(TSchema& Root) {
 std::string ImplementationSection(TSchema& Root) {
     std::string functions;
     WalkUnitNodes(Root, [&](TNodeItem& node) {
-        if (auto* classNode = dynamic_cast<TDelphiClass*>(&node))
+        if (auto* classNode = As<TDelphiClass>(&node))
             functions += classNode->ClassFunctions(*Root.ImplementedClasses, *Root.Classes);
     });
     static constexpr std::string_view kHeading = "Implementation\r\n\r\n";

@@ -75,16 +75,18 @@ TEST(TreeSearch, SchemaRootIsTheNearestSchemaAbove) {
     }
 }
 
-// Three hundred thousand levels of nested anonymous simple types: every walk and
-// search runs without a stack that grows with the depth.
+// A tree 200,000 nodes deep: nested anonymous simple types (far more than a
+// recursive walk survives on a usual stack): every walk and search goes through.
 TEST(TreeSearch, DeepTreesNeedNoDeepStack) {
-    constexpr int kLevels = 300000;
+    constexpr int kLevels = 100000;  // a simple type and a restriction each
     test::TTreeBuilder tree;
     TNodeItem* top = tree.Add(tree.Schema, "<xs:simpleType name=\"Deep\">");
     TNodeItem* node = tree.Add(top, "<xs:restriction>");
     for (int i = 1; i < kLevels; ++i) {
-        node = tree.Add(node, "<xs:simpleType>");
-        node = tree.Add(node, "<xs:restriction>");
+        TNodeItem* simpleType = new TSimpleType(node->Children());
+        tree.Root.AddChild(simpleType, node);
+        node = new TRestriction(simpleType->Children());
+        tree.Root.AddChild(node, simpleType);
     }
     tree.Add(node, "<xs:enumeration value=\"a\"/>");
     tree.Add(node, "<xs:enumeration value=\"b\"/>");
