@@ -1,7 +1,9 @@
 #include "model/XsTree.h"
 
 #include <array>
+#include <cstring>
 #include <forward_list>
+#include <unordered_map>
 
 #include "generator/ClassList.h"
 #include "model/Limits.h"
@@ -209,9 +211,6 @@ const TNodeClassInfo* FindNodeClass(std::string_view ClassName) {
 
 namespace {
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-// TagDelimiters: "/", blank, "<", ">".
-inline bool IsTagDelimiter(char c) { return c == '/' || c == '<' || c == '>' || IsBlank(c); }
 
 // One buffer of the tokenizer. Its characters are almost always one run of the tag,
 // and the record then points into the tag; only malformed tags (a quote inside a
@@ -222,17 +221,16 @@ struct TokenBuffer {
     bool contiguous = true;
     std::string chars;  // filled only once the run has a gap
 
-    void Add(std::string_view tag, std::size_t i) {
+    // Adds the characters at [b, e) of the tag.
+    void Add(std::string_view tag, std::size_t b, std::size_t e) {
         if (first == npos) {
-            first = last = i;
-        } else if (contiguous && i == last + 1) {
-            last = i;
-        } else {
+            first = b;
+        } else if (!contiguous || b != last + 1) {  // a gap: the run is copied from here on
             if (contiguous) chars.assign(tag.substr(first, last + 1 - first));
             contiguous = false;
-            chars += tag[i];
-            last = i;
+            chars.append(tag.substr(b, e - b));
         }
+        last = e - 1;
     }
     // The trimmed text, as a view into the tag or into text the node keeps.
     std::string_view Take(std::string_view tag, TXsdNode& node) const {
@@ -256,49 +254,76 @@ std::string_view TXsdNode::KeepText(std::string text) {
     return FKept->front();
 }
 
+// Character classes of the tokenizer outside quotes: only these bytes can change its state.
+enum : uint8_t { kPlain = 0, kQuote, kEquals, kBlank, kDelimiter };
+constexpr auto kCharClass = [] {
+    std::array<uint8_t, 256> t{};
+    t['"'] = kQuote;
+    t['='] = kEquals;
+    t[' '] = t['\t'] = t['\r'] = t['\n'] = kBlank;
+    t['/'] = t['<'] = t['>'] = kDelimiter;
+    return t;
+}();
+
 void ParseAttributes(TXsdNode& node, std::string_view tag) {
     TNodePropertyArray& out = node.Properties;
     bool inQuotes = false, inName = false, inValue = false, quoteClosed = false;
     TokenBuffer name, value;
     const std::size_t n = tag.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    auto cls = [&](std::size_t i) { return kCharClass[static_cast<unsigned char>(tag[i])]; };
+    std::size_t i = 0;
+    while (i < n) {
+        // Runs that cannot change the state are taken whole: inside quotes everything up
+        // to the next quote, outside them every plain character. Such characters are no
+        // boundary and are collected by whichever buffer is open.
+        std::size_t e = i;
+        if (inQuotes) {
+            const void* q = std::memchr(tag.data() + i, '"', n - i);
+            e = q ? static_cast<std::size_t>(static_cast<const char*>(q) - tag.data()) : n;
+        } else {
+            while (e < n && cls(e) == kPlain) ++e;
+        }
+        if (e > i) {
+            if (inName)
+                name.Add(tag, i, e);
+            else if (inValue)
+                value.Add(tag, i, e);
+            i = e;
+            continue;
+        }
+        // One character that may change the state, in the three steps of the tokenizer.
         const char c = tag[i];
-        const char next = i + 1 < n ? tag[i + 1] : '>';
+        const uint8_t k = cls(i);
+        const uint8_t next = i + 1 < n ? cls(i + 1) : uint8_t(kDelimiter);  // past the end reads as ">"
         // 1. Quotes: only the double quote delimits values.
-        if (c == '"') {
+        if (k == kQuote) {
             quoteClosed = quoteClosed || inQuotes;
             inQuotes = !inQuotes;
         }
-        // 2. Boundaries. A run of blanks acts at its last blank.
-        const bool boundary = c == '"' || (!inQuotes && (c == '=' || IsTagDelimiter(c)));
-        if (boundary) {
-            if (c != '"' && !IsBlank(next)) {
-                if (inName) {
-                    std::string_view attr = name.Take(tag, node);
-                    if (!attr.empty()) out.push_back({attr, std::string_view()});
-                    name.Clear();
-                    value.Clear();
-                    inName = false;
-                } else if (inValue && quoteClosed) {
-                    std::string_view v = value.Take(tag, node);
-                    if (!out.empty()) out.back().AttrValue = v;
-                    name.Clear();
-                    value.Clear();
-                    inValue = false;
-                }
+        // 2. Boundaries (here every character is one). A run of blanks acts at its last blank.
+        if (k != kQuote && next != kBlank) {
+            if (inName) {
+                std::string_view attr = name.Take(tag, node);
+                if (!attr.empty()) out.push_back({attr, std::string_view()});
+                name.Clear();
+                value.Clear();
+                inName = false;
+            } else if (inValue && quoteClosed) {
+                std::string_view v = value.Take(tag, node);
+                if (!out.empty()) out.back().AttrValue = v;
+                name.Clear();
+                value.Clear();
+                inValue = false;
             }
-        } else if (inName) {
-            name.Add(tag, i);
-        } else if (inValue) {
-            value.Add(tag, i);
         }
         // 3. Modes.
-        if (c == '=' && !inQuotes) {
+        if (c == '=') {
             inValue = true;
             quoteClosed = false;
-        } else if (IsBlank(c) && !inQuotes && !inValue && !IsBlank(next) && next != '=') {
+        } else if (k == kBlank && !inValue && next != kBlank && next != kEquals) {
             inName = true;
         }
+        ++i;
     }
     BindAttributes(node);
 }
@@ -372,12 +397,62 @@ std::string_view XsdToDelphiType(std::string_view value) {
     return stripped;
 }
 
+namespace {
+
+// The properties of a class and its bases in one flat list, names lower-cased, built
+// once per class: binding then compares lengths and bytes, nothing else.
+struct FlatProperty {
+    std::string lower;
+    const TPropInfo* prop;
+};
+using FlatProperties = std::vector<FlatProperty>;
+
+FlatProperties Flatten(const TNodeClassInfo& cls) {
+    FlatProperties flat;
+    for (const TNodeClassInfo* c = &cls; c; c = c->Base)
+        for (std::size_t i = 0; i < c->PropCount; ++i) {
+            std::string lower = LowerCase(c->Props[i].Name);
+            bool shadowed = false;  // a name the class itself declares hides its base's
+            for (const FlatProperty& f : flat) shadowed = shadowed || f.lower == lower;
+            if (!shadowed) flat.push_back({std::move(lower), &c->Props[i]});
+        }
+    return flat;
+}
+
+const FlatProperties& FlatPropertiesOf(const TNodeClassInfo& cls) {
+    static const auto tables = [] {
+        std::unordered_map<const TNodeClassInfo*, FlatProperties> m;
+        for (const TNodeClassInfo* c : NodeClassRegistry()) m.emplace(c, Flatten(*c));
+        return m;
+    }();
+    auto it = tables.find(&cls);
+    if (it != tables.end()) return it->second;
+    thread_local std::unordered_map<const TNodeClassInfo*, FlatProperties> others;  // bases made by hand
+    return others.try_emplace(&cls, Flatten(cls)).first->second;
+}
+
+const TPropInfo* FindFlat(const FlatProperties& flat, std::string_view lower) {
+    for (const FlatProperty& f : flat)
+        if (f.lower.size() == lower.size() && std::memcmp(f.lower.data(), lower.data(), lower.size()) == 0)
+            return f.prop;
+    return nullptr;
+}
+
+}  // namespace
+
 void BindAttributes(TXsdNode& node) {
-    const TNodeClassInfo& cls = node.Info();
+    const FlatProperties& flat = FlatPropertiesOf(node.Info());
+    std::string key;
     for (const TNodePropertyRec& rec : node.Properties) {
-        std::string normalized = NormalizeAttrName(rec.AttrName);
-        const TPropInfo* prop = FindProperty(cls, normalized);
-        if (!prop) prop = FindProperty(cls, normalized + "Value");
+        // NormalizeAttrName, lower-cased whole: the lookup ignores case anyway.
+        key.clear();
+        for (char c : rec.AttrName)
+            if (c != ':') key += LowerAscii(c);
+        const TPropInfo* prop = FindFlat(flat, key);
+        if (!prop) {
+            key += "value";
+            prop = FindFlat(flat, key);
+        }
         if (!prop) continue;
         switch (prop->Kind) {
             case TPropKind::String:
