@@ -1,0 +1,73 @@
+// The real window on the offscreen platform: shortcuts, the command line, preferences
+// across a restart, the find dialog.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "WindowTestSupport.h"
+#include "reader/XmlSchema.h"
+#include "ui/PaneEditor.h"
+#include "ui/StatusWindow.h"
+
+namespace velmora::test {
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    TPrivateStore Store;
+};
+
+TEST_F(WindowTest, F9ConvertsAndF5ListsTheSchemaPane) {
+    TTestWindow w;
+    w.ShowActive();
+    const std::string schema = NormalizeLineBreaks(kOrderSchema);
+    w.memInput()->SetBytes(schema);
+    w.memInput()->setFocus();
+
+    w.Press(Qt::Key_F9);
+    TXmlSchema direct;
+    direct.LoadNodes(schema, "");
+    const std::string unit = NormalizeLineBreaks(direct.GenerateUnit("", "", ""));
+    EXPECT_FALSE(unit.empty());
+    EXPECT_EQ(w.memOutput()->Bytes(), unit);
+    EXPECT_FALSE(w.frmStatus()->isVisible());
+    EXPECT_EQ(w.frmStatus()->lblStatus()->text().toStdString(), "Generating Delphi Classes");
+
+    w.Press(Qt::Key_F5);
+    EXPECT_EQ(w.memOutput()->Bytes(), NormalizeLineBreaks(direct.NodeTree()));
+    EXPECT_TRUE(w.Messages.empty());
+    EXPECT_TRUE(w.Logic().UnitUnchanged);
+}
+
+TEST_F(WindowTest, TwoArgumentsConvertUnattendedAndEnd) {
+    const auto schemaFile = Store.Dir / "order.xsd";
+    const auto unitFile = Store.Dir / "Uorder.pas";
+    WriteTextFile(schemaFile, kOrderSchema);
+    TTestWindow w({schemaFile.string(), unitFile.string()});
+    w.ShowActive();
+    ASSERT_TRUE(w.Terminated);
+    EXPECT_TRUE(w.Messages.empty());
+    EXPECT_EQ(ReadTextFile(unitFile), w.memOutput()->Bytes());
+    EXPECT_FALSE(w.memOutput()->Bytes().empty());
+    EXPECT_EQ(w.memInput()->Bytes(), NormalizeLineBreaks(kOrderSchema));
+}
+
+TEST_F(WindowTest, PanesKeepBytesThatAreNotUtf8) {
+    TTestWindow w;
+    const std::string bytes = std::string("caf\xE9 \xFF\x00z\r\n", 10);
+    w.SetPaneText(TPane::Input, bytes);
+    EXPECT_EQ(w.PaneText(TPane::Input), bytes);
+    w.SetPaneSelection(TPane::Input, 3, 1);
+    EXPECT_EQ(w.PaneSelStart(TPane::Input), 3u);
+    EXPECT_EQ(w.PaneSelLength(TPane::Input), 1u);
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new velmora::test::TQtEnvironment);
+    return RUN_ALL_TESTS();
+}

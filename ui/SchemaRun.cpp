@@ -1,0 +1,28 @@
+#include "ui/SchemaRun.h"
+
+#include "reader/XmlSchema.h"
+
+namespace velmora {
+
+namespace {
+
+class TXmlSchemaRun final : public ISchemaRun {
+public:
+    void LoadNodes(std::string_view Text, std::string_view FileName) override { FSchema.LoadNodes(Text, FileName); }
+    std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
+                             std::string_view CompanyName) override {
+        return FSchema.GenerateUnit(FileName, ProgrammerName, CompanyName);
+    }
+    std::string NodeTree() override { return FSchema.NodeTree(); }
+
+private:
+    TXmlSchema FSchema;
+};
+
+}  // namespace
+
+TSchemaRunFactory XmlSchemaRunFactory() {
+    return [] { return std::make_unique<TXmlSchemaRun>(); };
+}
+
+}  // namespace velmora

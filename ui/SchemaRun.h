@@ -1,0 +1,28 @@
+// The converter as one run of the main window sees it: load the schema text, then hand
+// out the unit or the tree listing. The program's runs use TXmlSchema; the tests put a
+// scripted run in its place.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class ISchemaRun {
+public:
+    virtual ~ISchemaRun() = default;
+    virtual void LoadNodes(std::string_view Text, std::string_view FileName) = 0;
+    virtual std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
+                                     std::string_view CompanyName) = 0;
+    virtual std::string NodeTree() = 0;
+};
+
+// Creates the object of one run.
+using TSchemaRunFactory = std::function<std::unique_ptr<ISchemaRun>()>;
+
+// Runs on a fresh TXmlSchema each.
+TSchemaRunFactory XmlSchemaRunFactory();
+
+}  // namespace velmora
