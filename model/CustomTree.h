@@ -9,6 +9,7 @@
 namespace velmora {
 
 class TNodeCollection;
+struct TNodeClassInfo;
 
 class TNodeItem {
 public:
@@ -19,6 +20,8 @@ public:
 
     // The class name as declared (TSchema, TElement, ...), used by the tree listing.
     virtual const char* ClassName() const { return "TNodeItem"; }
+    // The schema node class of this node (nullptr for a bare tree node).
+    virtual const TNodeClassInfo* NodeClass() const { return nullptr; }
 
     // The child collection, created on the first call with Level + 1.
     TNodeCollection* Children();

@@ -64,6 +64,7 @@ public:
     using TNodeItem::TNodeItem;
     static const TNodeClassInfo ClassInfo;
     virtual const TNodeClassInfo& Info() const { return ClassInfo; }
+    const TNodeClassInfo* NodeClass() const final { return &Info(); }
     const char* ClassName() const override { return Info().Name; }
 
     TNodePropertyArray Properties;
@@ -587,14 +588,23 @@ std::string NormalizeAttrName(std::string_view name);
 std::string_view StripPrefix(std::string_view value);
 std::string_view XsdToDelphiType(std::string_view value);
 
-// Small checks used all over: is node n of class T (or derived)?
-template <class T>
-inline T* As(TNodeItem* n) {
-    return dynamic_cast<T*>(n);
-}
+// Small checks used all over: is node n of class T (or derived)? Answered from the
+// class table chain (a few pointer compares), not by dynamic_cast: the generator asks
+// this for nearly every node it meets.
 template <class T>
 inline bool Is(const TNodeItem* n) {
-    return dynamic_cast<const T*>(n) != nullptr;
+    if (!n) return false;
+    for (const TNodeClassInfo* c = n->NodeClass(); c; c = c->Base)
+        if (c == &T::ClassInfo) return true;
+    return false;
+}
+template <class T>
+inline T* As(TNodeItem* n) {
+    return Is<T>(n) ? static_cast<T*>(n) : nullptr;
+}
+template <class T>
+inline const T* As(const TNodeItem* n) {
+    return Is<T>(n) ? static_cast<const T*>(n) : nullptr;
 }
 
 }  // namespace velmora
