@@ -428,8 +428,7 @@ std::optional<std::string> TfrmMain::ExecuteSaveDialog(const std::string& Filter
 }
 
 std::optional<TPaneFont> TfrmMain::ExecuteFontDialog(const TPaneFont& Font) {
-    QFont initial = ToQFont(Font);
-    initial.setPointSize(std::max(1, Font.Size()));
+    QFont initial = ToQFont(Font, ScreenPixelsPerInch(this));
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, initial, this);
     if (!ok) return std::nullopt;

@@ -22,14 +22,15 @@ QColor ToQColor(std::int32_t Color, const QPalette& Palette) {
 
 }  // namespace
 
-QFont ToQFont(const TPaneFont& Font) {
+QFont ToQFont(const TPaneFont& Font, int ScreenPixelsPerInch) {
     QFont font(QString::fromUtf8(Font.Name));
     font.setStyleHint(QFont::TypeWriter);
     // A negative height is the character height; a positive (cell) height is taken as
     // character height too. Heights out of any sensible range fall back to the design one.
     int pixels = Font.Height < 0 ? -Font.Height : Font.Height;
     if (pixels < 1 || pixels > 1000) pixels = 11;
-    font.setPixelSize(pixels);
+    // The editor takes sizes in points: the pixel height at the screen's resolution.
+    font.setPointSizeF(pixels * 72.0 / std::max(1, ScreenPixelsPerInch));
     font.setBold(Font.Style & fsBold);
     font.setItalic(Font.Style & fsItalic);
     font.setUnderline(Font.Style & fsUnderline);
@@ -118,7 +119,7 @@ void TPaneEditor::SetTabStops(const TTabStops& Stops) {
 
 void TPaneEditor::SetPaneFont(const TPaneFont& Font) {
     FFont = Font;
-    const QFont font = ToQFont(Font);
+    const QFont font = ToQFont(Font, std::max(1, logicalDpiY()));
     FLexer->setDefaultFont(font);
     FLexer->setFont(font, -1);
     // The colour paints plain text; markup and keywords keep the lexer's colours.

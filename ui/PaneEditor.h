@@ -47,7 +47,8 @@ private:
     bool FClearing = false;
 };
 
-// The Qt font for a pane font: face name, pixel height, style.
-QFont ToQFont(const TPaneFont& Font);
+// The Qt font for a pane font: face name, pixel height (as points at the screen's
+// resolution), style.
+QFont ToQFont(const TPaneFont& Font, int ScreenPixelsPerInch);
 
 }  // namespace velmora

@@ -350,9 +350,9 @@ TEST_P(FolderPartTest, FollowsThePlatformSeparator) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FolderPartTest,
-                         ::testing::Values(TFolderCase{"/work/out.pas", "/work"}, TFolderCase{"/out.pas", "/"},
+                         ::testing::Values(TFolderCase{"/home/ann/out.pas", "/home/ann"}, TFolderCase{"/out.pas", "/"},
                                            TFolderCase{"out.pas", ""}, TFolderCase{"a//b.pas", "a//"},
-                                           TFolderCase{"./b.pas", "."}, TFolderCase{"/work/", "/work"}));
+                                           TFolderCase{"./b.pas", "."}, TFolderCase{"/home/ann/", "/home/ann"}));
 
 // ---- The error report's full stop ----
 
