@@ -105,6 +105,8 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, QWidget* Parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromLatin1(TMainLogic::ApplicationTitle));
     setWindowIcon(ApplicationIcon());
+    // Design placement; the window opens centred on the desktop all the same.
+    move(186, 153);
     resize(750, 500);
     CreatePanes();
     CreateActions();

@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "WindowTestSupport.h"
 #include "reader/XmlSchema.h"
+#include "ui/FindDialog.h"
 #include "ui/PaneEditor.h"
 #include "ui/StatusWindow.h"
 
@@ -61,6 +63,29 @@ TEST_F(WindowTest, PanesKeepBytesThatAreNotUtf8) {
     w.SetPaneSelection(TPane::Input, 3, 1);
     EXPECT_EQ(w.PaneSelStart(TPane::Input), 3u);
     EXPECT_EQ(w.PaneSelLength(TPane::Input), 1u);
+}
+
+TEST_F(WindowTest, PreferencesWrittenAtCloseAreReadAtTheNextStart) {
+    {
+        TTestWindow w;
+        w.ShowActive();
+        w.resize(820, 560);
+        w.SetInputPaneWidth(300);
+        w.findChild<QLineEdit*>("edtProgrammerName")->setText("Ann");
+        w.findChild<QLineEdit*>("edtCompanyName")->setText("Acme");
+        w.findChild<QAction*>("tbtAutoGenerate")->trigger();
+        ASSERT_TRUE(w.close());
+    }
+    TTestWindow next;
+    EXPECT_EQ(next.size(), QSize(820, 560));
+    EXPECT_EQ(next.InputPaneWidth(), 300);
+    EXPECT_EQ(next.findChild<QLineEdit*>("edtProgrammerName")->text(), "Ann");
+    EXPECT_EQ(next.findChild<QLineEdit*>("edtCompanyName")->text(), "Acme");
+    EXPECT_TRUE(next.Logic().AutoGenerate);
+    EXPECT_TRUE(next.findChild<QAction*>("tbtAutoGenerate")->isChecked());
+    next.ShowActive();
+    EXPECT_EQ(next.memInput()->width(), 300);
+    EXPECT_TRUE(next.Messages.empty());
 }
 
 }  // namespace
