@@ -88,6 +88,25 @@ TEST_F(WindowTest, PreferencesWrittenAtCloseAreReadAtTheNextStart) {
     EXPECT_TRUE(next.Messages.empty());
 }
 
+TEST_F(WindowTest, FindDialogsButtonSelectsTheNextMatch) {
+    TTestWindow w;
+    w.ShowActive();
+    w.memInput()->SetBytes("<xs:element name=\"a\"/>\r\n<xs:element name=\"b\"/>");
+    w.memInput()->setFocus();
+    w.Press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(w.FindDialog()->isVisible());
+    w.FindDialog()->FindEdit()->setText("ELEMENT");
+    QTest::mouseClick(w.FindDialog()->FindButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.FindDialog()->isVisible());
+    EXPECT_EQ(w.memInput()->SelStart(), 4u);
+    EXPECT_EQ(w.memInput()->SelLength(), 7u);
+    // Find Next goes on from there in the focused pane.
+    w.memInput()->setFocus();
+    w.Press(Qt::Key_F3);
+    EXPECT_EQ(w.memInput()->SelStart(), 28u);
+    EXPECT_TRUE(w.Messages.empty());
+}
+
 }  // namespace
 }  // namespace velmora::test
 
