@@ -124,7 +124,17 @@ TfrmMain::TfrmMain(std::vector<std::string> Arguments, QWidget* Parent)
     Dispatch([this] { FLogic.FormCreate(); });
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // The logic goes before the child widgets: no event of theirs may reach it any more.
+    for (TPaneEditor* pane : {FInput, FOutput}) {
+        pane->removeEventFilter(this);
+        pane->viewport()->removeEventFilter(this);
+        pane->disconnect(this);
+    }
+    FCompanyName->removeEventFilter(this);
+    FProgrammerName->removeEventFilter(this);
+    FFind->disconnect(this);
+}
 
 void TfrmMain::Dispatch(const std::function<void()>& Handler) { FLogic.HandleEvent(Handler); }
 

@@ -107,6 +107,20 @@ TEST_F(WindowTest, FindDialogsButtonSelectsTheNextMatch) {
     EXPECT_TRUE(w.Messages.empty());
 }
 
+TEST_F(WindowTest, CtrlASelectsThePaneAlsoWithTheMenuItemDisabled) {
+    TTestWindow w;
+    w.ShowActive();
+    w.memOutput()->SetBytes("unit U;");
+    w.memOutput()->setFocus();
+    w.findChild<QAction*>("mnuSelectAll")->setEnabled(false);
+    w.Press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(w.memOutput()->SelStart(), 0u);
+    EXPECT_EQ(w.memOutput()->SelLength(), 7u);
+    EXPECT_EQ(w.memOutput()->Bytes(), "unit U;");
+    // The key's release re-evaluated the Edit commands: the pane has text and the focus.
+    EXPECT_TRUE(w.findChild<QAction*>("mnuSelectAll")->isEnabled());
+}
+
 }  // namespace
 }  // namespace velmora::test
 
