@@ -20,41 +20,49 @@ struct TXmlSchema::Walk {
 };
 
 // ---------------------------------------------------------------------------
-// Preprocessing: each cut is one pass of find and append.
+// Preprocessing: each cut is one pass of find and move over one buffer.
 
 namespace {
 
-// Removes what stands between every Open marker and the first Close marker after
-// it; both markers stay. An Open marker with no Close after it leaves the rest as is.
-std::string CutBetween(std::string&& text, std::string_view open, std::string_view close) {
-    std::string_view src(text);
-    std::size_t p = src.find(open);
-    if (p == std::string_view::npos) return std::move(text);
-    std::string out;
-    out.reserve(src.size());
-    std::size_t pos = 0;
-    while (p != std::string_view::npos) {
+// Position of needle in hay at or after from, or npos.
+std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from) {
+    if (from > hay.size()) return std::string_view::npos;
+    const void* p = ::memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size());
+    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - hay.data()) : std::string_view::npos;
+}
+
+// Removes, in place, what stands between every Open marker and the first Close marker
+// after it; both markers stay. An Open marker with no Close after it leaves the rest
+// as it is. The text only shrinks, so the kept pieces move down within the buffer.
+void CutBetween(std::string& text, std::string_view open, std::string_view close) {
+    const std::string_view src(text);
+    std::size_t write = 0, read = 0;
+    auto keep = [&](std::size_t to) {  // keeps [read, to)
+        if (write != read) std::memmove(text.data() + write, text.data() + read, to - read);
+        write += to - read;
+        read = to;
+    };
+    for (std::size_t p = Find(src, open, 0); p != std::string_view::npos;) {
         const std::size_t afterOpen = p + open.size();
-        out.append(src.substr(pos, afterOpen - pos));
-        const std::size_t q = src.find(close, afterOpen);
-        if (q == std::string_view::npos) {
-            pos = afterOpen;
-            break;
-        }
-        out.append(close);
-        pos = q + close.size();
-        p = src.find(open, pos);
+        const std::size_t q = Find(src, close, afterOpen);
+        if (q == std::string_view::npos) break;  // no close marker: the rest stays as it is
+        keep(afterOpen);
+        read = q;  // the content goes; the close marker is kept with what follows
+        p = Find(src, open, q + close.size());
     }
-    out.append(src.substr(pos));
-    return out;
+    keep(src.size());
+    text.resize(write);
 }
 
 }  // namespace
 
+// Comments first, then the content of documentation elements of either prefix: three
+// cuts in this order, each one pass over one buffer.
 std::string Preprocess(std::string_view text) {
-    std::string t = CutBetween(std::string(text), "<!--", "-->");
-    t = CutBetween(std::move(t), "<xsd:documentation>", "</xsd:documentation>");
-    t = CutBetween(std::move(t), "<xs:documentation>", "</xs:documentation>");
+    std::string t(text);
+    CutBetween(t, "<!--", "-->");
+    CutBetween(t, "<xsd:documentation>", "</xsd:documentation>");
+    CutBetween(t, "<xs:documentation>", "</xs:documentation>");
     return t;
 }
 
