@@ -20,6 +20,8 @@ namespace velmora {
 class TClassCollection;
 class TStringList;
 class TXsdNode;
+// The generator's index of one schema root's declarations (generator/Resolution.h).
+struct TSchemaIndex;
 
 // ---------------------------------------------------------------------------
 // Published-property information: a table per class, chained to its base.
@@ -178,6 +180,11 @@ public:
     std::string_view FDefaultValue;
     std::string_view Fixed;
     std::string_view Form;
+
+    // Generator: answers kept per node (the tree does not change once loaded).
+    std::shared_ptr<TSchemaIndex> Index;  // the declarations of this node's schema root
+    std::string ResolvedType;             // the resolved type, once TypeResolved
+    bool TypeResolved = false;
 };
 
 class TXsdIdSchemaLoc : public TXsdId {
@@ -301,6 +308,8 @@ public:
     std::string_view Final;
     std::string_view Nullable;
     std::string_view Mixed;
+    // Generator: the index of this node's schema root, kept alive as long as the tree.
+    std::shared_ptr<TSchemaIndex> Index;
 };
 
 class TDocumentation : public TXsdNode {
@@ -333,6 +342,9 @@ public:
     uint32_t MaxOccurs = 0;
     bool Nullable = false;
     std::string_view SubstitutionGroup;
+    // Generator: answers kept per node (the tree does not change once loaded); -1: not yet asked.
+    int8_t NeedsClassMemo = -1;
+    int8_t SimpleContentMemo = -1;
 };
 
 // Base of restriction, extension and union: the enumeration protocol.

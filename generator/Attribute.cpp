@@ -1,0 +1,68 @@
+// XML attributes and attribute groups. An attribute never has a class of its own: it
+// is a member of its owner's class, stored as an attribute, and its default value is
+// assigned in the owner's constructor.
+#include "generator/Members.h"
+#include "generator/NodeKind.h"
+#include "generator/Resolution.h"
+
+namespace velmora {
+
+bool TAttribute::HasAttributes() { return false; }
+
+std::string TAttribute::ClassFunctions(TStringList&, TClassCollection&) { return {}; }
+
+std::string TAttribute::WriteSpecifier() { return Prefixed(" write F", Name()); }
+
+bool TAttribute::FindRestriction(TRestriction*& Restriction) {
+    Restriction = RestrictionBelow(*this);
+    return Restriction != nullptr;
+}
+
+std::string TAttribute::AttributeMember(uint8_t Visibility) {
+    std::string text;
+    AppendAttributeMember(text, *this, Visibility);
+    return text;
+}
+
+void AppendAttributeMember(std::string& Out, TAttribute& Attribute, uint8_t Visibility) {
+    // Unlike an element, an attribute is never typed with a holder class. A fixed value
+    // makes the property read-only; otherwise the write access is WriteSpecifier's.
+    AppendMember(Out, Visibility,
+                 TMember{.Name = Attribute.Name(), .Type = TypeOf(Attribute), .Writable = Attribute.Fixed.empty(),
+                         .StoredAsAttribute = true});
+}
+
+std::string TAttribute::DefaultStatements() {
+    // A reference inherits its declaration's default.
+    const std::string value = DefaultValue();
+    if (value.empty()) return {};
+    bool quoted = TypeOf(*this) == "String";
+    if (!quoted) {
+        // A restricted type keeps string values unless it is declared as an enumerated
+        // type, whose values are identifiers.
+        TRestriction* restriction = nullptr;
+        quoted = FindRestriction(restriction) && !restriction->IsEnumType();
+    }
+    return DefaultAssignment(IdentifierName(*this), value, quoted);
+}
+
+bool TAttributeGroup::HasAttributes() { return false; }
+
+bool TAttributeGroup::HasContent() { return false; }
+
+std::string TAttributeGroup::GroupAttributeMembers(uint8_t Visibility) {
+    TXsdIdNameRef* group = this;
+    if (!Ref().empty()) {
+        // An unresolved reference contributes nothing.
+        std::shared_ptr<TSchemaIndex> hold;
+        group = IndexFor(*this, hold).Declaration(TAttributeGroup::ClassInfo, Ref());
+        if (!group) return {};
+    }
+    // Only the group's own attributes: nested attributeGroup references are not followed.
+    std::string text;
+    for (std::size_t i = 0; i < group->ChildCount(); ++i)
+        if (auto* attribute = NodeAs<TAttribute>(group->Child(i))) AppendAttributeMember(text, *attribute, Visibility);
+    return text;
+}
+
+}  // namespace velmora

@@ -1,0 +1,132 @@
+// Complex types. A named complexType becomes a class "T" + Name with its attributes
+// and particles as members; an anonymous one supplies the body of its element's class.
+#include "generator/ClassTemplates.h"
+#include "generator/Members.h"
+#include "generator/NodeKind.h"
+#include "generator/Resolution.h"
+
+namespace velmora {
+
+bool TComplexType::NeedsClass() { return !Name().empty(); }
+
+std::string TComplexType::ClassTypeName() { return NeedsClass() ? Prefixed("T", Name()) : std::string(); }
+
+void TComplexType::DeclareClasses(TClassCollection& Classes) {
+    // An anonymous type is declared by its element, under the element's class name.
+    if (NeedsClass()) ClassDeclaration(Classes, ClassTypeName(), NameAttr());
+}
+
+std::string TComplexType::AttributeMembers(uint8_t Visibility) {
+    std::string text;
+    for (std::size_t i = 0; i < ChildCount(); ++i) {
+        TNodeItem* child = Child(i);
+        if (auto* attribute = NodeAs<TAttribute>(child))
+            AppendAttributeMember(text, *attribute, Visibility);
+        else if (auto* group = NodeAs<TAttributeGroup>(child))
+            text += group->GroupAttributeMembers(Visibility);
+    }
+    return text;
+}
+
+namespace {
+
+// The class of a complex type with a content model: the type's own attributes come
+// before the particles in both sections.
+std::string ContentModelClass(TComplexType& Type, TDelphiVariables& Model, std::string_view ClassName) {
+    const std::string fields = Type.AttributeMembers(kFieldLines) + Model.MemberDeclarations(kFieldLines) +
+                               Model.PrivateDeclarations();
+    const std::string properties = Type.AttributeMembers(kPropertyLines) + Model.MemberDeclarations(kPropertyLines);
+    return ClassFrame(ClassName, fields, Model.PublicDeclarations(), properties);
+}
+
+std::string AttributesOnlyClass(TComplexType& Type, std::string_view ClassName) {
+    return ClassFrame(ClassName, Type.AttributeMembers(kFieldLines), kConstructorDeclaration,
+                      Type.AttributeMembers(kPropertyLines));
+}
+
+// A named type with neither content model nor attributes of its own (mostly a
+// simpleContent type) is still declared, so that its constructor and the members
+// typed with it meet a class. A simpleContent type holds its value as a member named
+// after the type, typed like an inline type, followed by the attributes of its subtree.
+std::string SimpleContentTypeClass(TComplexType& Type, std::string_view ClassName) {
+    std::string fields, properties;
+    if (auto* content = NodeAs<TSimpleContent>(Type.FirstChild())) {
+        TSchemaIndex& index = IndexFor(Type);
+        TXsdIdBase* base = ChainEnd(index, *content);
+        std::string valueType = base ? InlineTypeName(index, *base) : std::string();
+        if (valueType.empty()) valueType = "String";
+        const std::string_view name = Type.Name();
+        const TMember value{.Name = name, .Type = valueType};
+        AppendMember(fields, kFieldLines, value);
+        SubtreeAttributeMembers(fields, Type, kFieldLines);
+        AppendMember(properties, kPropertyLines, value);
+        SubtreeAttributeMembers(properties, Type, kPropertyLines);
+    }
+    return ClassFrame(ClassName, fields, kConstructorDeclaration, properties);
+}
+
+}  // namespace
+
+void TComplexType::ClassDeclaration(TClassCollection& Classes, const std::string& ClassName,
+                                    std::string_view MemberName) {
+    IndexFor(*this);  // kept by the type for the lookups of its members
+    bool hasModel = false, hasAttribute = false;
+    for (std::size_t i = 0; i < ChildCount(); ++i) {
+        TNodeItem* child = Child(i);
+        if (auto* model = NodeAs<TDelphiVariables>(child)) {
+            hasModel = true;
+            // The first registration of a class name wins, whether a type or an element made it.
+            if (!Classes.ClassExists(ClassName))
+                Classes.AddClass(ClassName, ContentModelClass(*this, *model, ClassName), false);
+            if ((HasAttributes() && HasContent()) || FirstChildIsAttribute(*this))
+                HolderClassFor(ClassName, MemberName, Classes);
+        } else if (NodeIs<TAttribute>(child) || NodeIs<TAttributeGroup>(child)) {
+            hasAttribute = true;
+        }
+    }
+    if (hasModel) return;
+    const bool exists = Classes.ClassExists(ClassName);
+    if (hasAttribute) {
+        if (!exists) Classes.AddClass(ClassName, AttributesOnlyClass(*this, ClassName), false);
+        // The holder's constructor is written whoever declared the class: declare it too.
+        if (FirstChildIsAttribute(*this)) HolderClassFor(ClassName, MemberName, Classes);
+    } else if (!exists && NeedsClass() && HasChildren()) {
+        Classes.AddClass(ClassName, SimpleContentTypeClass(*this, ClassName), false);
+    }
+}
+
+std::string TComplexType::ConstructorStatements() {
+    std::string text;
+    for (std::size_t i = 0; i < ChildCount(); ++i) {
+        TNodeItem* child = Child(i);
+        if (auto* member = NodeAs<TXsdAttributeElement>(child)) {
+            text += member->DefaultStatements();
+        } else if (NodeIs<TXsdAllSequence>(child)) {
+            // Defaults of the particles that have no class of their own; choices,
+            // complexContent and deeper particles assign nothing.
+            for (std::size_t j = 0; j < child->ChildCount(); ++j)
+                if (auto* particle = NodeAs<TXsdAttributeElement>(child->Child(j)))
+                    if (!particle->NeedsClass()) text += particle->DefaultStatements();
+        }
+    }
+    return text;
+}
+
+std::string TComplexType::ClassFunctions(TStringList& Done, TClassCollection&) {
+    if (!NeedsClass() || !IsGlobal(*this) || !HasChildren()) return {};
+    const std::string name = ClassTypeName();
+    const bool holderOption = HasAttributes() && HasContent();
+    std::string text;
+    if (!Done.Contains(name)) {
+        Done.Add(name);
+        text += ConstructorText(name, holderOption, ConstructorStatements());
+    }
+    const std::string holder = name + "2";
+    if ((holderOption || FirstChildIsAttribute(*this)) && !Done.Contains(holder)) {
+        Done.Add(holder);
+        text += ConstructorText(holder, false, {});
+    }
+    return text;
+}
+
+}  // namespace velmora

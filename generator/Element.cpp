@@ -1,0 +1,126 @@
+// Elements as members of their parent's class: whether an element needs a class of
+// its own, the member lines it writes into its parent's class, the attributes of a
+// simple-content element, and its default assignments.
+#include "generator/Members.h"
+#include "generator/NodeKind.h"
+#include "generator/Resolution.h"
+#include "model/Text.h"
+
+namespace velmora {
+
+namespace {
+
+// The element declaration a reference names; nullptr when it names none.
+TElement* ReferencedElement(TElement& Element) {
+    return NodeAs<TElement>(IndexFor(Element).Declaration(TElement::ClassInfo, Element.Ref()));
+}
+
+// An anonymous complex type with content of its own that is no simpleContent.
+bool HasComplexTypeBody(const TNodeItem& Element) {
+    auto* type = NodeAs<TComplexType>(Element.FirstChild());
+    // A complexType without children is no reason for a class: the test on its first
+    // child needs a first child.
+    return type && type->HasChildren() && !NodeIs<TSimpleContent>(type->FirstChild());
+}
+
+}  // namespace
+
+namespace {
+
+bool ComputeNeedsClass(TElement& Element) {
+    if (Element.MaxOccurs > 1 || Element.MinOccurs > 1 || HasComplexTypeBody(Element)) return true;
+    if (Element.Ref().empty()) return IsGlobal(Element);
+    // A reference that names no declaration has nothing that needs a class.
+    TElement* decl = ReferencedElement(Element);
+    if (!decl || !decl->TypeAttr().empty()) return false;
+    return decl->NeedsClass();  // a declaration has no Ref: one step, never a chain
+}
+
+bool ComputeHasSimpleContent(TElement& Element) {
+    TElement* target = &Element;
+    if (!Element.Ref().empty()) {
+        target = ReferencedElement(Element);
+        if (!target) return false;
+    }
+    TNodeItem* first = target->FirstChild();
+    if (NodeIs<TSimpleType>(first)) return true;
+    auto* type = NodeAs<TComplexType>(first);
+    return type && NodeIs<TSimpleContent>(type->FirstChild());
+}
+
+}  // namespace
+
+bool TElement::NeedsClass() {
+    if (NeedsClassMemo < 0) NeedsClassMemo = ComputeNeedsClass(*this);
+    return NeedsClassMemo != 0;
+}
+
+std::string TElement::ClassTypeName() { return NeedsClass() ? Prefixed("T", Name()) : std::string(); }
+
+bool TElement::HasSimpleContent() {
+    if (SimpleContentMemo < 0) SimpleContentMemo = ComputeHasSimpleContent(*this);
+    return SimpleContentMemo != 0;
+}
+
+std::string TElement::WriteSpecifier() { return Prefixed("F", Name()); }
+
+bool TElement::FindRestriction(TRestriction*& Restriction) {
+    Restriction = RestrictionBelow(*this);
+    return Restriction != nullptr;
+}
+
+std::string TElement::SimpleContentAttributes(uint8_t Visibility) {
+    // A reference has no subtree of its own and gives nothing.
+    std::string text;
+    if (HasSimpleContent()) SubtreeAttributeMembers(text, *this, Visibility);
+    return text;
+}
+
+namespace {
+
+// The element's type is a named declaration that carries attributes: the member is
+// typed with that declaration's holder class.
+bool TypedWithHolder(TElement& Element) {
+    if (Element.TypeAttr().empty()) return false;
+    TXsdIdNameRef* decl = IndexFor(Element).Declaration(TXsdIdNameRef::ClassInfo, Element.TypeAttr());
+    return decl && decl->HasAttributes();
+}
+
+}  // namespace
+
+std::string TElement::ElementMember(uint8_t Visibility) {
+    std::string text;
+    AppendElementMember(text, *this, Visibility);
+    return text;
+}
+
+void AppendElementMember(std::string& Out, TElement& Element, uint8_t Visibility) {
+    if (Visibility != kFieldLines && Visibility != kPropertyLines) return;
+    const bool ownClass = Element.NeedsClass();
+    // Its own class ("T" + Name, "Array" when it repeats), or its type; a fixed value
+    // makes the property read-only, else the write access is " write " + WriteSpecifier.
+    TMember member{.Name = Element.Name(), .Writable = Element.Fixed.empty()};
+    if (ownClass) {
+        member.TypePrefix = "T";
+        member.Type = Element.Name();
+        if (Element.MaxOccurs > 1) member.TypeSuffix = "Array";
+    } else {
+        member.Type = TypeOf(Element);
+        if (TypedWithHolder(Element)) member.TypeSuffix = "2";
+    }
+    AppendMember(Out, Visibility, member);
+    // The attributes of a simple-content element without a class of its own join the
+    // parent's class.
+    if (!ownClass && Element.HasSimpleContent()) SubtreeAttributeMembers(Out, Element, Visibility);
+}
+
+std::string TElement::DefaultStatements() {
+    std::string text;
+    // A reference inherits its declaration's default.
+    const std::string value = DefaultValue();
+    if (!value.empty()) text = DefaultAssignment(IdentifierName(*this), value, TypeOf(*this) == "String");
+    if (HasSimpleContent()) text += SubtreeAttributeDefaults(*this);
+    return text;
+}
+
+}  // namespace velmora

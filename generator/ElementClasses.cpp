@@ -1,0 +1,161 @@
+// The classes an element registers when it needs one of its own (it repeats, it has an
+// anonymous complex type, or it is global): its class "T" + Name, possibly a holder
+// class and an array type, and their constructors.
+#include "generator/ClassTemplates.h"
+#include "generator/Members.h"
+#include "generator/NodeKind.h"
+#include "generator/Resolution.h"
+
+namespace velmora {
+
+namespace {
+
+// What the registration and constructor rules ask of one element, asked once.
+struct TElementFacts {
+    explicit TElementFacts(TElement& Element)
+        : Repeats(Element.MaxOccurs > 1),
+          Reference(!Element.Ref().empty()),
+          Leaf(!Element.HasChildren()),
+          Global(IsGlobal(Element)),
+          SimpleContent(Element.HasSimpleContent()),
+          Content(Element.HasContent()),
+          Attributes(Element.HasAttributes()),
+          TypeWithAttributesFirst(FirstChildIsAttribute(Element.FirstChild())) {}
+
+    // Does the element's class get a holder class (the tail of its registration)?
+    bool HolderWanted() const { return !Reference && Content && (Attributes || (!SimpleContent && Repeats)); }
+
+    static bool FirstChildIsAttribute(TNodeItem* First) {
+        auto* type = NodeAs<TComplexType>(First);
+        return type && velmora::FirstChildIsAttribute(*type);
+    }
+
+    bool Repeats, Reference, Leaf, Global, SimpleContent, Content, Attributes;
+    bool TypeWithAttributesFirst;  // the first child is a complexType whose first child is an attribute
+};
+
+// The class of a leaf or simple-content element: one value member, always writable,
+// followed for simple content by the attributes of its subtree.
+std::string ValueClass(TElement& Element, std::string_view ClassName, bool WithAttributes) {
+    const TMember value{.Name = Element.Name(), .Type = TypeOf(Element)};
+    std::string fields, properties;
+    AppendMember(fields, kFieldLines, value);
+    AppendMember(properties, kPropertyLines, value);
+    if (WithAttributes) {
+        SubtreeAttributeMembers(fields, Element, kFieldLines);
+        SubtreeAttributeMembers(properties, Element, kPropertyLines);
+    }
+    return ClassFrame(ClassName, fields, kConstructorDeclaration, properties);
+}
+
+// The array type of a repeated element: of its holder class where it has one.
+void ArrayType(const TElementFacts& Facts, const std::string& ClassName, bool ForceHolder, TClassCollection& Classes) {
+    const bool ofHolder = ForceHolder || Facts.HolderWanted() || (Facts.Attributes && !Facts.Content);
+    ArrayTypeDeclaration(ClassName, ofHolder ? ClassName + "2" : ClassName, Classes);
+}
+
+// What follows the registration of the element's own class: its holder, its array type.
+void ClassTail(TElement& Element, const TElementFacts& Facts, const std::string& ClassName,
+               TClassCollection& Classes) {
+    if (Facts.HolderWanted()) HolderClassFor(ClassName, Element.Name(), Classes);
+    if (Facts.Repeats) ArrayType(Facts, ClassName, false, Classes);
+}
+
+}  // namespace
+
+void TElement::DeclareClasses(TClassCollection& Classes) {
+    if (!NeedsClass()) return;
+    const TElementFacts facts(*this);
+    const std::string name = ClassTypeName();
+    const bool declares = !facts.Reference && !Classes.ClassExists(name);
+    if (facts.Leaf && (facts.Global || (facts.Repeats && !facts.Reference))) {
+        if (declares) Classes.AddClass(name, ValueClass(*this, name, false), false);
+        ClassTail(*this, facts, name, Classes);
+    } else if (facts.SimpleContent) {
+        if (declares) Classes.AddClass(name, ValueClass(*this, name, true), false);
+        ClassTail(*this, facts, name, Classes);
+    } else if (auto* type = NodeAs<TComplexType>(FirstChild())) {
+        if (declares) type->ClassDeclaration(Classes, name, NameAttr());
+        ClassTail(*this, facts, name, Classes);
+    } else if (facts.Reference && facts.Repeats) {
+        // A repeated reference: an array of holders of the referenced element's class.
+        HolderClassFor(name, Name(), Classes);
+        ArrayType(facts, name, true, Classes);
+    }
+    // A reference that occurs once registers nothing: its declaration does.
+}
+
+namespace {
+
+bool WantsConstructor(TElement& Element, const TElementFacts& Facts) {
+    const bool ownBody = (Facts.Leaf && (Facts.Global || Facts.Repeats)) || Facts.SimpleContent ||
+                         NodeIs<TComplexType>(Element.FirstChild());
+    return ownBody && (!Facts.Reference || Facts.Repeats);
+}
+
+bool WantsHolderOption(TElement& Element, const TElementFacts& Facts) {
+    if (!Facts.Repeats && !Facts.SimpleContent) {
+        // Only a global element of a named type, without occurrence counts or children.
+        const bool typedGlobal = Facts.Global && !Element.TypeAttr().empty() && Element.MinOccurs == 0 &&
+                                 Element.MaxOccurs == 0 && Facts.Leaf;
+        if (!typedGlobal) return false;
+    }
+    if (Facts.Attributes && Facts.Content) return false;
+    if (Facts.TypeWithAttributesFirst) return false;
+    if (Facts.SimpleContent) return true;
+    if (Facts.Content && Facts.Repeats) return false;
+    return true;
+}
+
+// The element's type is a declaration that has a holder class of its own.
+bool TypeHasHolder(TElement& Element) {
+    if (Element.TypeAttr().empty()) return false;
+    TXsdIdNameRef* decl = IndexFor(Element).Declaration(TXsdIdNameRef::ClassInfo, Element.TypeAttr());
+    return decl && decl->HasAttributes() && decl->HasContent();
+}
+
+bool WantsHolderConstructor(const TElementFacts& Facts) {
+    return (Facts.Attributes && Facts.Content) || Facts.TypeWithAttributesFirst ||
+           (Facts.Repeats && (Facts.Reference || Facts.Content));
+}
+
+}  // namespace
+
+std::string TElement::ClassFunctions(TStringList& Done, TClassCollection& Classes) {
+    if (!NeedsClass()) return {};
+    const std::string name = ClassTypeName();
+    const std::string holder = name + "2";
+    const bool hasClass = Classes.ClassExists(name);
+    if (!hasClass && !Classes.ClassExists(holder)) return {};
+    const TElementFacts facts(*this);
+    if (WantsConstructor(*this, facts)) {
+        std::string text;
+        if (hasClass && !Done.Contains(name)) {
+            const bool holderOption = WantsHolderOption(*this, facts) && !TypeHasHolder(*this);
+            text += ConstructorText(name, holderOption, ConstructorStatements());
+            Done.Add(name);
+        }
+        if (WantsHolderConstructor(facts) && !Done.Contains(holder) && Classes.ClassExists(holder)) {
+            text += ConstructorText(holder, true, {});
+            Done.Add(holder);
+        }
+        return text;
+    }
+    if (facts.Reference && !facts.Repeats) {
+        // A reference that occurs once: the declaration's constructors (it has no Ref of
+        // its own, so this is one step).
+        auto* decl = NodeAs<TElement>(IndexFor(*this).Declaration(TElement::ClassInfo, Ref()));
+        if (decl) return decl->ClassFunctions(Done, Classes);
+    }
+    return {};
+}
+
+std::string TElement::ConstructorStatements() {
+    if (!NeedsClass()) return {};
+    const bool repeatedLeaf = !HasChildren() && (MaxOccurs > 1 || MinOccurs > 1) && Ref().empty();
+    if (repeatedLeaf || HasSimpleContent()) return DefaultStatements();
+    if (auto* type = NodeAs<TComplexType>(FirstChild())) return type->ConstructorStatements();
+    return {};
+}
+
+}  // namespace velmora

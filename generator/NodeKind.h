@@ -1,0 +1,34 @@
+// Class tests on tree nodes through the node class tables. A dynamic_cast climbs the
+// C++ class hierarchy comparing type names at every level; the generator asks such
+// questions millions of times on a large schema, so it follows the table chain of the
+// node's class instead (a few pointer comparisons).
+#pragma once
+
+#include <cstring>
+
+#include "model/XsTree.h"
+
+namespace velmora {
+
+// The class table of a schema node, or nullptr for no node or a bare tree node.
+inline const TNodeClassInfo* ClassInfoOf(const TNodeItem* Node) {
+    if (!Node) return nullptr;
+    const char* name = Node->ClassName();
+    if (name[1] == 'N' && std::strcmp(name, "TNodeItem") == 0) return nullptr;
+    return &static_cast<const TXsdNode*>(Node)->Info();
+}
+
+// Is the node of class T or of a class derived from it?
+template <class T>
+inline bool NodeIs(const TNodeItem* Node) {
+    for (const TNodeClassInfo* cls = ClassInfoOf(Node); cls; cls = cls->Base)
+        if (cls == &T::ClassInfo) return true;
+    return false;
+}
+
+template <class T>
+inline T* NodeAs(TNodeItem* Node) {
+    return NodeIs<T>(Node) ? static_cast<T*>(Node) : nullptr;
+}
+
+}  // namespace velmora

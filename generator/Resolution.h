@@ -1,0 +1,95 @@
+// Name, reference and type resolution shared by the class emission of elements,
+// attributes, groups and complex types.
+//
+// The tree never changes once loaded, so every lookup by name goes through an index
+// built once per schema root: one pre-order pass that keeps, for each name, the first
+// declaration of each node class. Lookups are exact (case-sensitive).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/XsTree.h"
+
+namespace velmora {
+
+struct TSchemaIndex {
+    // The first declaration (Ref empty) below the root with this exact Name, of the
+    // class or one of its subclasses.
+    TXsdIdNameRef* Declaration(const TNodeClassInfo& NodeClass, std::string_view Name) const;
+    // The first complexType whose Name is TypeName, or nullptr. An empty name names no
+    // type (an anonymous type is nobody's base).
+    TComplexType* ComplexType(std::string_view TypeName) const;
+    // The first complexType (by Name) or simpleType (by name) called TypeName, or nullptr.
+    // An empty name is never a named type: an untyped element would otherwise read "T"
+    // whenever the schema holds an anonymous complex type.
+    TXsdNode* NamedType(std::string_view TypeName) const;
+
+    // Records Node under (Kind, Name) unless that key has a node already.
+    void Add(const void* Kind, std::string_view Name, TXsdNode* Node);
+    TXsdNode* Find(const void* Kind, std::string_view Name) const;
+
+    // The first restriction or extension that ends a chain of first children, per node
+    // of the chain (nullptr: the chain ends without one).
+    std::unordered_map<const TNodeItem*, TXsdIdBase*> ChainEnds;
+    // The schema root the index was built for (a lookup of a class without entries walks it).
+    TNodeItem* Root = nullptr;
+
+private:
+    // Open addressing with linear probing: one contiguous table, a lookup touches one
+    // slot run and compares names only where the hashes agree.
+    struct TSlot {
+        uint64_t Hash = 0;
+        const void* Kind = nullptr;
+        std::string_view Name;
+        TXsdNode* Node = nullptr;
+    };
+    static uint64_t HashOf(const void* Kind, std::string_view Name);
+    void Grow();
+
+    std::vector<TSlot> FSlots;
+    std::size_t FCount = 0;
+};
+
+// The index of the tree below Root, built on first use and shared by every node of that
+// tree that asks for it; it lives as long as one of them holds it.
+std::shared_ptr<TSchemaIndex> IndexOf(TNodeItem* Root);
+// The index of the node's schema root (the nearest schema node above it, or the topmost
+// node of a tree without one). Elements, attributes and complex types keep it, and a
+// node below one of them takes it from there; for any other node the caller's Hold
+// keeps it alive while the caller needs it.
+TSchemaIndex& IndexFor(TXsdAttributeElement& Node);
+TSchemaIndex& IndexFor(TComplexType& Node);
+TSchemaIndex& IndexFor(TNodeItem& Node, std::shared_ptr<TSchemaIndex>& Hold);
+
+// The first node below Top of NodeClass (or derived) whose Name is DeclName and whose
+// Ref is empty; nullptr when none.
+TXsdIdNameRef* FindDeclaration(TNodeItem* Top, std::string_view DeclName, const TNodeClassInfo& NodeClass);
+// Does a complexType or simpleType of that exact name stand anywhere below Top?
+bool IsNamedType(TNodeItem* Top, std::string_view TypeName);
+// The first complexType below Top whose Name is TypeName.
+TComplexType* FindComplexType(TNodeItem* Top, std::string_view TypeName);
+
+// A type name as a member declares it: "T" + name when the schema declares a complex or
+// simple type of that name (the enumeration's type name for an enumerated simple type),
+// else the name as written.
+std::string NamedTypeReference(const TSchemaIndex& Index, std::string_view TypeName);
+// The type that an inline restriction or extension gives a declaration.
+std::string InlineTypeName(const TSchemaIndex& Index, TXsdIdBase& Base);
+// Following first children from Node: the first restriction or extension met as the
+// first child of a node on the way, or nullptr.
+TXsdIdBase* ChainEnd(TSchemaIndex& Index, TNodeItem& Node);
+
+// TypeValue without a copy: a view of the resolved type kept by the node.
+std::string_view TypeOf(TXsdAttributeElement& Node);
+
+// The property name of a declaration: Name, with "__" after a reserved word.
+std::string IdentifierName(std::string_view Name);
+std::string IdentifierName(const TXsdIdNameRef& Node);
+
+}  // namespace velmora

@@ -1,0 +1,134 @@
+// Names, references and types: IdentifierName, FindDeclaration, IsNamedType, the type
+// and default readers.
+#include <gtest/gtest.h>
+
+#include "ClassFixture.h"
+#include "generator/Resolution.h"
+
+namespace velmora {
+namespace {
+
+using test::TLoaded;
+
+TEST(IdentifierName, ReservedWordsGetTwoUnderscoresWhateverTheirCase) {
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"type", "type__"}, {"Class", "Class__"}, {"TRUE", "TRUE__"}, {"record", "record__"},
+        {"End", "End__"},   {"typed", "typed"},   {"Type_", "Type_"}, {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IdentifierName(std::string_view(c.name)), c.expected) << c.name;
+}
+
+// The node a case asks about: the first reference, else the first declaration named x.
+TXsdAttributeElement* Subject(TLoaded& s) {
+    TXsdAttributeElement *named = nullptr, *reference = nullptr;
+    WalkBelow(s.Schema(), [&](TNodeItem* n) {
+        if (auto* e = dynamic_cast<TXsdAttributeElement*>(n)) {
+            if (!e->Ref().empty() && !reference) reference = e;
+            if (e->NameAttr() == "x" && !named) named = e;
+        }
+        return TWalkStep::Descend;
+    });
+    return reference ? reference : named;
+}
+
+struct TypeCase {
+    const char* what;
+    const char* body;
+    const char* expected;
+};
+
+TEST(TypeValue, ResolvesTypeAttributesInlineTypesAndReferences) {
+    const TypeCase cases[] = {
+        {"built-in type, mapped", R"(<xs:element name="x" type="xs:unsignedShort"/>)", "Word"},
+        {"complexType of the schema", R"(<xs:element name="x" type="Address"/><xs:complexType name="Address"/>)",
+         "TAddress"},
+        {"simpleType of the schema, declared after its use",
+         R"(<xs:element name="x" type="Code"/><xs:simpleType name="Code"><xs:restriction base="xs:string"><xs:pattern value="[A-Z]+"/></xs:restriction></xs:simpleType>)",
+         "TCode"},
+        {"unknown type, as written", R"(<xs:element name="x" type="tns:Other"/>)", "tns:Other"},
+        {"names are exact", R"(<xs:element name="x" type="address"/><xs:complexType name="Address"/>)", "address"},
+        {"built-in name the schema declares too",
+         R"(<xs:element name="x" type="xs:string"/><xs:complexType name="String"/>)", "TString"},
+        {"inline enumeration",
+         R"(<xs:element name="x"><xs:simpleType><xs:restriction base="xs:string"><xs:enumeration value="a"/></xs:restriction></xs:simpleType></xs:element>)",
+         "TxType"},
+        {"inline pattern gives the base",
+         R"(<xs:element name="x"><xs:simpleType><xs:restriction base="xs:int"><xs:pattern value="[0-9]"/></xs:restriction></xs:simpleType></xs:element>)",
+         "Integer"},
+        {"simpleContent extension gives the base",
+         R"(<xs:element name="x"><xs:complexType><xs:simpleContent><xs:extension base="xs:decimal"/></xs:simpleContent></xs:complexType></xs:element>)",
+         "Double"},
+        {"chain passes a first child that is no restriction",
+         R"(<xs:attribute name="x"><xs:simpleType><xs:list itemType="xs:int"/></xs:simpleType><xs:simpleType><xs:restriction base="xs:boolean"/></xs:simpleType></xs:attribute>)",
+         "Boolean"},
+        {"reference takes the declaration's type",
+         R"(<xs:complexType name="C"><xs:sequence><xs:element ref="g"/></xs:sequence></xs:complexType><xs:element name="g" type="xs:int"/>)",
+         "Integer"},
+        {"reference finds the first declaration in document order, also a local one",
+         R"(<xs:complexType name="C"><xs:sequence><xs:element name="x" type="xs:int"/></xs:sequence></xs:complexType><xs:element ref="x"/><xs:element name="x" type="xs:date"/>)",
+         "Integer"},
+        {"attribute reference finds an attribute, not an element of that name",
+         R"(<xs:element name="g" type="xs:int"/><xs:attribute name="g" type="xs:boolean"/><xs:attributeGroup name="G"><xs:attribute ref="g"/></xs:attributeGroup>)",
+         "Boolean"},
+    };
+    for (const TypeCase& c : cases) {
+        TLoaded s(c.body);
+        TXsdAttributeElement* node = Subject(s);
+        ASSERT_NE(node, nullptr) << c.what;
+        EXPECT_EQ(node->TypeValue(), c.expected) << c.what;
+    }
+}
+
+TEST(TypeValue, TypesDeclaredInAnIncludedDocumentGetThePrefix) {
+    // Built by hand: an included document's schema below an include node.
+    TNodeCollection root;
+    auto add = [&](TNodeItem* parent, std::string_view tag) {
+        std::string_view name = tag.substr(1, tag.find_first_of(" />") - 1);
+        std::string className = "T";
+        className += name.substr(name.find(':') + 1);
+        TXsdNode* node = FindNodeClass(className)->Create(parent ? parent->Children() : &root);
+        if (parent)
+            root.AddChild(node, parent);
+        else
+            root.Add(node);
+        ParseAttributes(*node, tag);
+        return node;
+    };
+    TXsdNode* schema = add(nullptr, "<xs:schema>");
+    TXsdNode* include = add(schema, R"(<xs:include schemaLocation="common.xsd"/>)");
+    TXsdNode* included = add(include, "<xs:schema>");
+    auto* inner = dynamic_cast<TElement*>(add(included, R"(<xs:element name="y" type="Local"/>)"));
+    add(included, R"(<xs:complexType name="Shared"/>)");
+    auto* outer = dynamic_cast<TElement*>(add(schema, R"(<xs:element name="x" type="Shared"/>)"));
+    add(schema, R"(<xs:complexType name="Local"/>)");
+    EXPECT_EQ(outer->TypeValue(), "TShared");
+    // Lookups from inside the included document search that document only.
+    EXPECT_EQ(inner->TypeValue(), "Local");
+}
+
+TEST(DefaultValue, AReferenceInheritsItsDeclarationsDefault) {
+    TLoaded s(R"(<xs:attribute name="a" type="xs:int" default="7"/>
+        <xs:complexType name="C"><xs:attribute ref="a"/><xs:attribute ref="missing"/><xs:attribute name="b" default="x"/></xs:complexType>)");
+    EXPECT_EQ(s.Node<TAttribute>("a", 1).DefaultValue(), "7");
+    EXPECT_EQ(s.Node<TAttribute>("missing").DefaultValue(), "");
+    EXPECT_EQ(s.Node<TAttribute>("b").DefaultValue(), "x");
+}
+
+TEST(FindDeclaration, FirstDeclarationOfTheClassOrASubclassWithTheExactName) {
+    TLoaded s(R"(<xs:element ref="n"/><xs:group name="n"/><xs:element name="n" type="xs:int"/>
+        <xs:complexType name="N"/><xs:element name="n" type="xs:string"/>)");
+    TNodeItem* root = &s.Schema();
+    EXPECT_EQ(FindDeclaration(root, "n", TElement::ClassInfo), &s.Node<TElement>("n", 1));  // not the reference
+    EXPECT_EQ(FindDeclaration(root, "n", TXsdIdNameRef::ClassInfo), &s.Node<TGroup>("n"));
+    EXPECT_EQ(FindDeclaration(root, "N", TXsdIdNameRef::ClassInfo), &s.Node<TComplexType>("N"));
+    EXPECT_EQ(FindDeclaration(root, "n", TAttribute::ClassInfo), nullptr);
+    EXPECT_TRUE(IsNamedType(root, "N"));
+    EXPECT_FALSE(IsNamedType(root, "n"));
+    EXPECT_EQ(FindComplexType(root, "N"), &s.Node<TComplexType>("N"));
+}
+
+}  // namespace
+}  // namespace velmora
