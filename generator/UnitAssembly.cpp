@@ -151,7 +151,10 @@ std::string UsesClause(TSchema& Root) {
     std::string units = " ";
     units += kFixedUses;
     for (TNodeItem* child = Root.FirstChild(); child; child = child->Next) {
-        if (auto* location = As<TXsdIdSchemaLoc>(child)) {
+        auto* location = As<TXsdIdSchemaLoc>(child);
+        // An import without a location only declares a namespace: there is no unit to
+        // name, and a bare "U" would name one that never exists.
+        if (location && !location->SchemaLocation.empty()) {
             units += ", ";
             units += UnitNameFromFile(location->SchemaLocation);
         }

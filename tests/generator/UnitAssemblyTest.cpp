@@ -87,6 +87,7 @@ TEST(UnitSections, SchemaLocationsNameUnitsAndHideTheirDeclarations) {
     tree.Add(root, "<xs:import namespace=\"urn:a\" schemaLocation=\"../shared/Address_Book.xsd\"/>");
     tree.Add(root, "<xs:redefine schemaLocation=\"http://example.com/schemas/order_types.xsd\"/>");
     tree.Add(root, "<xs:include schemaLocation=\"customer-data.xsd\"/>");
+    tree.Add(root, "<xs:import namespace=\"urn:only-declared\"/>");  // names no unit
     tree.Add(tree.Add(tree.Add(root, "<xs:simpleType name=\"Shown\">"), "<xs:restriction base=\"xs:string\">"),
              "<xs:enumeration value=\"y\"/>");
     tree.Add(tree.Add(root, "<xs:simpleType name=\"Code\">"), "<xs:restriction base=\"xs:string\"/>");
