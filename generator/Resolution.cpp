@@ -29,6 +29,13 @@ std::shared_ptr<TSchemaIndex> BuildIndex(TNodeItem* Root) {
     auto index = std::make_shared<TSchemaIndex>();
     index->Root = Root;
     if (!Root) return index;
+    std::size_t entries = 0;
+    WalkBelow(*Root, [&](TNodeItem* node) {
+        if (NodeIs<TSimpleType>(node)) ++entries;
+        else if (NodeIs<TXsdIdNameRef>(node)) entries += NodeIs<TComplexType>(node) ? 4 : 2;
+        return TWalkStep::Descend;
+    });
+    index->Reserve(entries);
     WalkBelow(*Root, [&](TNodeItem* node) {
         if (auto* simple = NodeAs<TSimpleType>(node)) {
             index->Add(&kNamedTypeKind, simple->Name, simple);
@@ -63,14 +70,14 @@ void ForgetExpired(std::unordered_map<const TNodeItem*, std::weak_ptr<TSchemaInd
 
 }  // namespace
 
-uint64_t TSchemaIndex::HashOf(const void* Kind, std::string_view Name) {
+uint32_t TSchemaIndex::HashOf(const void* Kind, std::string_view Name) {
     uint64_t h = std::hash<std::string_view>()(Name) ^ (reinterpret_cast<uintptr_t>(Kind) * 0x9E3779B97F4A7C15ull);
-    return h ^ (h >> 29);
+    return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-void TSchemaIndex::Grow() {
+void TSchemaIndex::Rehash(std::size_t Slots) {
     std::vector<TSlot> old = std::move(FSlots);
-    FSlots.assign(old.empty() ? 1024 : old.size() * 2, TSlot{});
+    FSlots.assign(Slots, TSlot{});
     const std::size_t mask = FSlots.size() - 1;
     for (const TSlot& slot : old) {
         if (!slot.Node) continue;
@@ -80,23 +87,29 @@ void TSchemaIndex::Grow() {
     }
 }
 
+void TSchemaIndex::Reserve(std::size_t Entries) {
+    std::size_t slots = 1024;
+    while (slots < 2 * Entries) slots *= 2;  // at most half full
+    if (slots > FSlots.size()) Rehash(slots);
+}
+
 void TSchemaIndex::Add(const void* Kind, std::string_view Name, TXsdNode* Node) {
-    if (2 * (FCount + 1) > FSlots.size()) Grow();
-    const uint64_t hash = HashOf(Kind, Name);
+    if (2 * (FCount + 1) > FSlots.size()) Rehash(FSlots.empty() ? 1024 : 2 * FSlots.size());
+    const uint32_t hash = HashOf(Kind, Name);
     const std::size_t mask = FSlots.size() - 1;
     std::size_t i = hash & mask;
     for (; FSlots[i].Node; i = (i + 1) & mask)
-        if (FSlots[i].Hash == hash && FSlots[i].Kind == Kind && FSlots[i].Name == Name) return;  // the first stays
-    FSlots[i] = TSlot{hash, Kind, Name, Node};
+        if (FSlots[i].Holds(hash, Kind, Name)) return;  // the first stays
+    FSlots[i] = TSlot{Kind, Name.data(), Node, static_cast<uint32_t>(Name.size()), hash};
     ++FCount;
 }
 
 TXsdNode* TSchemaIndex::Find(const void* Kind, std::string_view Name) const {
     if (FSlots.empty()) return nullptr;
-    const uint64_t hash = HashOf(Kind, Name);
+    const uint32_t hash = HashOf(Kind, Name);
     const std::size_t mask = FSlots.size() - 1;
     for (std::size_t i = hash & mask; FSlots[i].Node; i = (i + 1) & mask)
-        if (FSlots[i].Hash == hash && FSlots[i].Kind == Kind && FSlots[i].Name == Name) return FSlots[i].Node;
+        if (FSlots[i].Holds(hash, Kind, Name)) return FSlots[i].Node;
     return nullptr;
 }
 

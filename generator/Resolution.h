@@ -30,6 +30,8 @@ struct TSchemaIndex {
     // whenever the schema holds an anonymous complex type.
     TXsdNode* NamedType(std::string_view TypeName) const;
 
+    // Makes room for Entries records without growing on the way.
+    void Reserve(std::size_t Entries);
     // Records Node under (Kind, Name) unless that key has a node already.
     void Add(const void* Kind, std::string_view Name, TXsdNode* Node);
     TXsdNode* Find(const void* Kind, std::string_view Name) const;
@@ -44,13 +46,17 @@ private:
     // Open addressing with linear probing: one contiguous table, a lookup touches one
     // slot run and compares names only where the hashes agree.
     struct TSlot {
-        uint64_t Hash = 0;
         const void* Kind = nullptr;
-        std::string_view Name;
+        const char* NameData = nullptr;
         TXsdNode* Node = nullptr;
+        uint32_t NameSize = 0;
+        uint32_t Hash = 0;
+        bool Holds(uint32_t H, const void* K, std::string_view N) const {
+            return Hash == H && Kind == K && std::string_view(NameData, NameSize) == N;
+        }
     };
-    static uint64_t HashOf(const void* Kind, std::string_view Name);
-    void Grow();
+    static uint32_t HashOf(const void* Kind, std::string_view Name);
+    void Rehash(std::size_t Slots);
 
     std::vector<TSlot> FSlots;
     std::size_t FCount = 0;
