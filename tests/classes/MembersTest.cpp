@@ -157,5 +157,45 @@ TEST(ConstructorStatements, DefaultAssignments) {
     }
 }
 
+
+TEST(ElementClasses, RegistrationOrderHoldersAndArrays) {
+    const ClassCase cases[] = {
+        {"a repeated reference: a holder of the declaration's class and an array of holders",
+         R"(<xs:element name="g" type="xs:int"/><xs:complexType name="C"><xs:sequence><xs:element ref="g" maxOccurs="unbounded"/></xs:sequence></xs:complexType>)",
+         "", "Tg TC Tg2 TgArray"},
+        {"a reference that occurs once registers nothing",
+         R"(<xs:element name="g"><xs:complexType><xs:sequence><xs:element name="v" type="xs:int"/></xs:sequence></xs:complexType></xs:element><xs:complexType name="C"><xs:sequence><xs:element ref="g"/></xs:sequence></xs:complexType>)",
+         "", "Tg TC"},
+        {"walk order: a global element's class, then the nested ones, holder before array",
+         R"(<xs:element name="top"><xs:complexType><xs:sequence><xs:element name="row" maxOccurs="unbounded"><xs:complexType><xs:sequence><xs:element name="cell" type="xs:int"/></xs:sequence><xs:attribute name="n" type="xs:int"/></xs:complexType></xs:element></xs:sequence></xs:complexType></xs:element>)",
+         "", "Ttop Trow Trow2 TrowArray"},
+    };
+    for (const ClassCase& c : cases) {
+        TLoaded s(c.body);
+        EXPECT_EQ(s.ClassNames(), c.expected) << c.what;
+    }
+
+    TLoaded reference(cases[0].body);
+    EXPECT_EQ(reference.Fields("Tg2"), Crlf("    Fg: Tg;\n"));
+    EXPECT_EQ(reference.ClassText("TgArray"), Crlf("  TgArray = array of Tg2;\n"));
+    EXPECT_NE(reference.Constructor("Tg2").find("xoHolderClass"), std::string::npos);
+
+    TLoaded once(cases[1].body);
+    const std::string& unit = once.Unit();
+    ASSERT_NE(unit.find("constructor Tg.Create;"), std::string::npos);
+    EXPECT_EQ(unit.find("constructor Tg.Create;"), unit.rfind("constructor Tg.Create;"));
+
+    TLoaded nested(cases[2].body);
+    EXPECT_EQ(nested.ClassText("TrowArray"), Crlf("  TrowArray = array of Trow2;\n"));
+    EXPECT_EQ(nested.Constructor("Trow").find("xoHolderClass"), std::string::npos);
+    EXPECT_NE(nested.Constructor("Trow2").find("xoHolderClass"), std::string::npos);
+}
+
+TEST(ElementClasses, OwnClassPropertyIsWritableAndFollowsTheReservedWordRule) {
+    TLoaded s(R"(<xs:element name="g" type="xs:int" fixed="1"/><xs:element name="type" type="xs:string"/>)");
+    EXPECT_EQ(s.Properties("Tg"), Crlf("    property g: Integer read Fg write Fg;\n"));
+    EXPECT_EQ(s.Properties("Ttype"), Crlf("    property type__: String read Ftype write Ftype;\n"));
+}
+
 }  // namespace
 }  // namespace velmora
