@@ -20,15 +20,14 @@ bool TAttribute::FindRestriction(TRestriction*& Restriction) {
 
 std::string TAttribute::AttributeMember(uint8_t Visibility) {
     std::string text;
-    AppendAttributeMember(text, *this, Visibility);
+    AppendAttributeMember(LinesOf(text, Visibility), *this);
     return text;
 }
 
-void AppendAttributeMember(std::string& Out, TAttribute& Attribute, uint8_t Visibility) {
+void AppendAttributeMember(const TMemberLines& Out, TAttribute& Attribute) {
     // Unlike an element, an attribute is never typed with a holder class. A fixed value
     // makes the property read-only; otherwise the write access is WriteSpecifier's.
-    AppendMember(Out, Visibility,
-                 TMember{.Name = Attribute.Name(), .Type = TypeOf(Attribute), .Writable = Attribute.Fixed.empty(),
+    AppendMember(Out, TMember{.Name = Attribute.Name(), .Type = TypeOf(Attribute), .Writable = Attribute.Fixed.empty(),
                          .StoredAsAttribute = true});
 }
 
@@ -51,18 +50,22 @@ bool TAttributeGroup::HasAttributes() { return false; }
 bool TAttributeGroup::HasContent() { return false; }
 
 std::string TAttributeGroup::GroupAttributeMembers(uint8_t Visibility) {
-    TXsdIdNameRef* group = this;
-    if (!Ref().empty()) {
+    std::string text;
+    AppendGroupAttributeMembers(LinesOf(text, Visibility), *this);
+    return text;
+}
+
+void AppendGroupAttributeMembers(const TMemberLines& Out, TAttributeGroup& Group) {
+    TXsdIdNameRef* group = &Group;
+    if (!Group.Ref().empty()) {
         // An unresolved reference contributes nothing.
         std::shared_ptr<TSchemaIndex> hold;
-        group = IndexFor(*this, hold).Declaration(TAttributeGroup::ClassInfo, Ref());
-        if (!group) return {};
+        group = IndexFor(Group, hold).Declaration(TAttributeGroup::ClassInfo, Group.Ref());
+        if (!group) return;
     }
     // Only the group's own attributes: nested attributeGroup references are not followed.
-    std::string text;
     for (std::size_t i = 0; i < group->ChildCount(); ++i)
-        if (auto* attribute = NodeAs<TAttribute>(group->Child(i))) AppendAttributeMember(text, *attribute, Visibility);
-    return text;
+        if (auto* attribute = NodeAs<TAttribute>(group->Child(i))) AppendAttributeMember(Out, *attribute);
 }
 
 }  // namespace velmora

@@ -18,30 +18,38 @@ void TComplexType::DeclareClasses(TClassCollection& Classes) {
 
 std::string TComplexType::AttributeMembers(uint8_t Visibility) {
     std::string text;
-    for (std::size_t i = 0; i < ChildCount(); ++i) {
-        TNodeItem* child = Child(i);
-        if (auto* attribute = NodeAs<TAttribute>(child))
-            AppendAttributeMember(text, *attribute, Visibility);
-        else if (auto* group = NodeAs<TAttributeGroup>(child))
-            text += group->GroupAttributeMembers(Visibility);
-    }
+    AppendAttributeMembers(LinesOf(text, Visibility), *this);
     return text;
+}
+
+void AppendAttributeMembers(const TMemberLines& Out, TComplexType& Type) {
+    for (std::size_t i = 0; i < Type.ChildCount(); ++i) {
+        TNodeItem* child = Type.Child(i);
+        if (auto* attribute = NodeAs<TAttribute>(child))
+            AppendAttributeMember(Out, *attribute);
+        else if (auto* group = NodeAs<TAttributeGroup>(child))
+            AppendGroupAttributeMembers(Out, *group);
+    }
 }
 
 namespace {
 
 // The class of a complex type with a content model: the type's own attributes come
 // before the particles in both sections.
+// Both sections are written in one pass over the attributes and particles.
 std::string ContentModelClass(TComplexType& Type, TDelphiVariables& Model, std::string_view ClassName) {
-    const std::string fields = Type.AttributeMembers(kFieldLines) + Model.MemberDeclarations(kFieldLines) +
-                               Model.PrivateDeclarations();
-    const std::string properties = Type.AttributeMembers(kPropertyLines) + Model.MemberDeclarations(kPropertyLines);
+    std::string fields, properties;
+    const TMemberLines lines{&fields, &properties};
+    AppendAttributeMembers(lines, Type);
+    AppendModelMembers(lines, Model);
+    fields += Model.PrivateDeclarations();
     return ClassFrame(ClassName, fields, Model.PublicDeclarations(), properties);
 }
 
 std::string AttributesOnlyClass(TComplexType& Type, std::string_view ClassName) {
-    return ClassFrame(ClassName, Type.AttributeMembers(kFieldLines), kConstructorDeclaration,
-                      Type.AttributeMembers(kPropertyLines));
+    std::string fields, properties;
+    AppendAttributeMembers({&fields, &properties}, Type);
+    return ClassFrame(ClassName, fields, kConstructorDeclaration, properties);
 }
 
 // A named type with neither content model nor attributes of its own (mostly a
@@ -56,11 +64,9 @@ std::string SimpleContentTypeClass(TComplexType& Type, std::string_view ClassNam
         std::string valueType = base ? InlineTypeName(index, *base) : std::string();
         if (valueType.empty()) valueType = "String";
         const std::string_view name = Type.Name();
-        const TMember value{.Name = name, .Type = valueType};
-        AppendMember(fields, kFieldLines, value);
-        SubtreeAttributeMembers(fields, Type, kFieldLines);
-        AppendMember(properties, kPropertyLines, value);
-        SubtreeAttributeMembers(properties, Type, kPropertyLines);
+        const TMemberLines lines{&fields, &properties};
+        AppendMember(lines, TMember{.Name = name, .Type = valueType});
+        SubtreeAttributeMembers(lines, Type);
     }
     return ClassFrame(ClassName, fields, kConstructorDeclaration, properties);
 }

@@ -5,7 +5,6 @@
 // is still being expanded (a group inside itself, a base type extending itself)
 // contributes nothing the second time.
 #include <algorithm>
-#include <deque>
 #include <unordered_set>
 #include <vector>
 
@@ -19,19 +18,17 @@ namespace {
 
 class TMemberWriter {
 public:
-    explicit TMemberWriter(uint8_t Visibility) : FVisibility(Visibility) {}
+    explicit TMemberWriter(const TMemberLines& Out) : FOut(Out) {}
 
-    std::string ModelMembers(TDelphiVariables& Model) {
-        Enter(Model, ExpandedDeclaration(Model), IndexFor(Model, Hold()));
+    void ModelMembers(TDelphiVariables& Model) {
+        Enter(Model, ExpandedDeclaration(Model), Held(Model));
         Expand();
-        return std::move(FText);
     }
 
-    std::string ExtensionMembers(TExtension& Extension) {
+    void ExtensionMembers(TExtension& Extension) {
         const TNodeItem* owner = Extension.Parent ? ExpandedDeclaration(*Extension.Parent) : nullptr;
-        EnterExtension(Extension, owner, IndexFor(Extension, Hold()));
+        EnterExtension(Extension, owner, Held(Extension));
         Expand();
-        return std::move(FText);
     }
 
 private:
@@ -54,8 +51,13 @@ private:
         return NodeIs<TComplexType>(parent) || NodeIs<TGroup>(parent) ? parent : nullptr;
     }
 
-    // A slot that keeps an index alive while the expansion runs.
-    std::shared_ptr<TSchemaIndex>& Hold() { return FHolds.emplace_back(); }
+    // The index of Node's schema root, kept alive while the expansion runs.
+    TSchemaIndex& Held(TNodeItem& Node) {
+        std::shared_ptr<TSchemaIndex> hold;
+        TSchemaIndex& index = IndexFor(Node, hold);
+        if (hold) FHolds.push_back(std::move(hold));
+        return index;
+    }
 
     // The declarations being expanded, innermost last. The path is short in real
     // schemas; a long one is searched through a set.
@@ -127,7 +129,7 @@ private:
     // all, a group reference and a wildcard contribute nothing.
     void SequenceChild(TNodeItem& Child, TSchemaIndex& Index) {
         if (auto* element = NodeAs<TElement>(&Child))
-            AppendElementMember(FText, *element, FVisibility);
+            AppendElementMember(FOut, *element);
         else if (NodeIs<TChoice>(&Child))
             Enter(Child, nullptr, Index);
     }
@@ -136,7 +138,7 @@ private:
     // becomes members of the class.
     void ChoiceChild(TNodeItem& Child, TSchemaIndex& Index) {
         if (auto* element = NodeAs<TElement>(&Child))
-            AppendElementMember(FText, *element, FVisibility);
+            AppendElementMember(FOut, *element);
         else if (NodeIs<TXsdAllSequence>(&Child))
             Enter(Child, nullptr, Index);
         else if (auto* group = NodeAs<TGroup>(&Child))
@@ -145,9 +147,9 @@ private:
 
     void ExtensionChild(TNodeItem& Child) {
         if (auto* attribute = NodeAs<TAttribute>(&Child))
-            AppendAttributeMember(FText, *attribute, FVisibility);
+            AppendAttributeMember(FOut, *attribute);
         else if (auto* element = NodeAs<TElement>(&Child))
-            AppendElementMember(FText, *element, FVisibility);
+            AppendElementMember(FOut, *element);
     }
 
     void GroupReferenceMembers(TGroup& Group, TSchemaIndex& Index) {
@@ -156,14 +158,14 @@ private:
             // A repeated group reference is one member typed as an array of the group,
             // named like the group.
             const std::string_view name = Group.Name();
-            AppendMember(FText, FVisibility, TMember{.Name = name, .Type = name, .TypePrefix = "T", .TypeSuffix = "Array"});
+            AppendMember(FOut, TMember{.Name = name, .Type = name, .TypePrefix = "T", .TypeSuffix = "Array"});
             return;
         }
         auto* decl = NodeAs<TGroup>(Index.Declaration(TGroup::ClassInfo, Group.Ref()));
         if (!decl) return;
         // The group may stand in another schema document, with lookups of its own.
         if (auto* model = NodeAs<TDelphiVariables>(decl->FirstChild()))
-            if (!Active(decl)) Enter(*model, decl, IndexFor(*model, Hold()));
+            if (!Active(decl)) Enter(*model, decl, Held(*model));
     }
 
     // The base type's content model follows the extension's own members; the base
@@ -174,29 +176,40 @@ private:
         if (auto* model = NodeAs<TDelphiVariables>(base->FirstChild())) Enter(*model, base, IndexFor(*base));
     }
 
-    uint8_t FVisibility;
-    std::string FText;
+    TMemberLines FOut;
     std::vector<TFrame> FStack;
     static constexpr std::size_t kLinearPath = 32;
     std::vector<const TNodeItem*> FActive;
     std::unordered_set<const TNodeItem*> FActiveSet;
-    std::deque<std::shared_ptr<TSchemaIndex>> FHolds;  // indexes of nodes that keep none
+    std::vector<std::shared_ptr<TSchemaIndex>> FHolds;  // indexes of nodes that keep none
 };
 
 }  // namespace
 
+void AppendModelMembers(const TMemberLines& Out, TDelphiVariables& Model) { TMemberWriter(Out).ModelMembers(Model); }
+
 std::string TXsdAllSequence::MemberDeclarations(uint8_t Visibility) {
-    return TMemberWriter(Visibility).ModelMembers(*this);
+    std::string text;
+    AppendModelMembers(LinesOf(text, Visibility), *this);
+    return text;
 }
 
-std::string TChoice::MemberDeclarations(uint8_t Visibility) { return TMemberWriter(Visibility).ModelMembers(*this); }
+std::string TChoice::MemberDeclarations(uint8_t Visibility) {
+    std::string text;
+    AppendModelMembers(LinesOf(text, Visibility), *this);
+    return text;
+}
 
 std::string TComplexContent::MemberDeclarations(uint8_t Visibility) {
-    return TMemberWriter(Visibility).ModelMembers(*this);
+    std::string text;
+    AppendModelMembers(LinesOf(text, Visibility), *this);
+    return text;
 }
 
 std::string ExtensionMembers(TExtension& Extension, uint8_t Visibility) {
-    return TMemberWriter(Visibility).ExtensionMembers(Extension);
+    std::string text;
+    TMemberWriter(LinesOf(text, Visibility)).ExtensionMembers(Extension);
+    return text;
 }
 
 }  // namespace velmora

@@ -72,7 +72,7 @@ bool TElement::FindRestriction(TRestriction*& Restriction) {
 std::string TElement::SimpleContentAttributes(uint8_t Visibility) {
     // A reference has no subtree of its own and gives nothing.
     std::string text;
-    if (HasSimpleContent()) SubtreeAttributeMembers(text, *this, Visibility);
+    if (HasSimpleContent()) SubtreeAttributeMembers(LinesOf(text, Visibility), *this);
     return text;
 }
 
@@ -90,12 +90,12 @@ bool TypedWithHolder(TElement& Element) {
 
 std::string TElement::ElementMember(uint8_t Visibility) {
     std::string text;
-    AppendElementMember(text, *this, Visibility);
+    AppendElementMember(LinesOf(text, Visibility), *this);
     return text;
 }
 
-void AppendElementMember(std::string& Out, TElement& Element, uint8_t Visibility) {
-    if (Visibility != kFieldLines && Visibility != kPropertyLines) return;
+void AppendElementMember(const TMemberLines& Out, TElement& Element) {
+    if (!Out.Fields && !Out.Properties) return;
     const bool ownClass = Element.NeedsClass();
     // Its own class ("T" + Name, "Array" when it repeats), or its type; a fixed value
     // makes the property read-only, else the write access is " write " + WriteSpecifier.
@@ -108,10 +108,10 @@ void AppendElementMember(std::string& Out, TElement& Element, uint8_t Visibility
         member.Type = TypeOf(Element);
         if (TypedWithHolder(Element)) member.TypeSuffix = "2";
     }
-    AppendMember(Out, Visibility, member);
+    AppendMember(Out, member);
     // The attributes of a simple-content element without a class of its own join the
     // parent's class.
-    if (!ownClass && Element.HasSimpleContent()) SubtreeAttributeMembers(Out, Element, Visibility);
+    if (!ownClass && Element.HasSimpleContent()) SubtreeAttributeMembers(Out, Element);
 }
 
 std::string TElement::DefaultStatements() {

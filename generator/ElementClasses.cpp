@@ -37,14 +37,10 @@ struct TElementFacts {
 // The class of a leaf or simple-content element: one value member, always writable,
 // followed for simple content by the attributes of its subtree.
 std::string ValueClass(TElement& Element, std::string_view ClassName, bool WithAttributes) {
-    const TMember value{.Name = Element.Name(), .Type = TypeOf(Element)};
     std::string fields, properties;
-    AppendMember(fields, kFieldLines, value);
-    AppendMember(properties, kPropertyLines, value);
-    if (WithAttributes) {
-        SubtreeAttributeMembers(fields, Element, kFieldLines);
-        SubtreeAttributeMembers(properties, Element, kPropertyLines);
-    }
+    const TMemberLines lines{&fields, &properties};
+    AppendMember(lines, TMember{.Name = Element.Name(), .Type = TypeOf(Element)});
+    if (WithAttributes) SubtreeAttributeMembers(lines, Element);
     return ClassFrame(ClassName, fields, kConstructorDeclaration, properties);
 }
 

@@ -19,42 +19,59 @@ std::string Prefixed(std::string_view Prefix, std::string_view Name, std::string
     return text;
 }
 
+TMemberLines LinesOf(std::string& Out, uint8_t Visibility) {
+    if (Visibility == kFieldLines) return {.Fields = &Out};
+    if (Visibility == kPropertyLines) return {.Properties = &Out};
+    return {};
+}
+
 std::string MemberLine(uint8_t Visibility, const TMember& Member) {
     std::string line;
-    AppendMember(line, Visibility, Member);
+    AppendMember(LinesOf(line, Visibility), Member);
     return line;
 }
 
-void AppendMember(std::string& Out, uint8_t Visibility, const TMember& Member) {
-    // Room for the whole line at once, growing geometrically: the pieces then copy in place.
+namespace {
+
+// Room for one more line at once, growing geometrically: the pieces then copy in place.
+void MakeRoom(std::string& Out, const TMember& Member) {
     const std::size_t typeSize = Member.TypePrefix.size() + Member.Type.size() + Member.TypeSuffix.size();
     const std::size_t needed = Out.size() + 64 + 3 * Member.Name.size() + typeSize;
     if (needed > Out.capacity()) Out.reserve(std::max(needed, 2 * Out.capacity()));
-    auto appendType = [&] {
-        Out += Member.TypePrefix;
-        Out += Member.Type;
-        Out += Member.TypeSuffix;
-    };
-    if (Visibility == kFieldLines) {
-        Out += "    F";
-        Out += Member.Name;
-        Out += ": ";
-        appendType();
-        Out += ";\r\n";
-    } else if (Visibility == kPropertyLines) {
-        Out += "    property ";
-        Out += Member.Name;
-        if (IsReservedWord(Member.Name)) Out += "__";
-        Out += ": ";
-        appendType();
-        Out += " read F";
-        Out += Member.Name;
+}
+
+void AppendType(std::string& Out, const TMember& Member) {
+    Out += Member.TypePrefix;
+    Out += Member.Type;
+    Out += Member.TypeSuffix;
+}
+
+}  // namespace
+
+void AppendMember(const TMemberLines& Out, const TMember& Member) {
+    if (std::string* fields = Out.Fields) {
+        MakeRoom(*fields, Member);
+        *fields += "    F";
+        *fields += Member.Name;
+        *fields += ": ";
+        AppendType(*fields, Member);
+        *fields += ";\r\n";
+    }
+    if (std::string* properties = Out.Properties) {
+        MakeRoom(*properties, Member);
+        *properties += "    property ";
+        *properties += Member.Name;
+        if (IsReservedWord(Member.Name)) *properties += "__";
+        *properties += ": ";
+        AppendType(*properties, Member);
+        *properties += " read F";
+        *properties += Member.Name;
         if (Member.Writable) {
-            Out += " write F";
-            Out += Member.Name;
+            *properties += " write F";
+            *properties += Member.Name;
         }
-        if (Member.StoredAsAttribute) Out += " stored AS_ATTRIBUTE";
-        Out += ";\r\n";
+        if (Member.StoredAsAttribute) *properties += " stored AS_ATTRIBUTE";
+        *properties += ";\r\n";
     }
 }
 
@@ -86,9 +103,9 @@ TRestriction* RestrictionBelow(TNodeItem& Declaration) {
     return found;
 }
 
-void SubtreeAttributeMembers(std::string& Out, TNodeItem& Top, uint8_t Visibility) {
+void SubtreeAttributeMembers(const TMemberLines& Out, TNodeItem& Top) {
     WalkBelow(Top, [&](TNodeItem* node) {
-        if (auto* attribute = NodeAs<TAttribute>(node)) AppendAttributeMember(Out, *attribute, Visibility);
+        if (auto* attribute = NodeAs<TAttribute>(node)) AppendAttributeMember(Out, *attribute);
         return TWalkStep::Descend;
     });
 }

@@ -28,15 +28,29 @@ struct TMember {
     bool StoredAsAttribute = false;   // " stored AS_ATTRIBUTE": an XML attribute
 };
 
-// Visibility 0: "    F" + Name + ": " + type + ";". Visibility 2: "    property " + the
+// Where member lines go: the field lines of a class's private section and the property
+// lines of its published section, either of them or both, so that one pass over the
+// particles writes both sections.
+struct TMemberLines {
+    std::string* Fields = nullptr;
+    std::string* Properties = nullptr;
+};
+// The lines Visibility asks for, into Out.
+TMemberLines LinesOf(std::string& Out, uint8_t Visibility);
+
+// Field line: "    F" + Name + ": " + type + ";". Property line: "    property " + the
 // name by the reserved-word rule + ": " + type + " read F" + Name, the write access,
 // the storage specifier, ";". Each line ends in CR LF.
-void AppendMember(std::string& Out, uint8_t Visibility, const TMember& Member);
+void AppendMember(const TMemberLines& Out, const TMember& Member);
 std::string MemberLine(uint8_t Visibility, const TMember& Member);
 
-// ElementMember and AttributeMember, appended to Out.
-void AppendElementMember(std::string& Out, TElement& Element, uint8_t Visibility);
-void AppendAttributeMember(std::string& Out, TAttribute& Attribute, uint8_t Visibility);
+// ElementMember and AttributeMember, appended.
+void AppendElementMember(const TMemberLines& Out, TElement& Element);
+void AppendAttributeMember(const TMemberLines& Out, TAttribute& Attribute);
+// A complex type's attribute members, a group's attributes, a content model's members.
+void AppendAttributeMembers(const TMemberLines& Out, TComplexType& Type);
+void AppendGroupAttributeMembers(const TMemberLines& Out, TAttributeGroup& Group);
+void AppendModelMembers(const TMemberLines& Out, TDelphiVariables& Model);
 // Prefix + Name + Suffix in one allocation: "T" + Name for a class, "F" + Name for a field.
 std::string Prefixed(std::string_view Prefix, std::string_view Name, std::string_view Suffix = {});
 
@@ -53,7 +67,7 @@ void HolderClassFor(std::string_view ClassName, std::string_view MemberName, TCl
 TRestriction* RestrictionBelow(TNodeItem& Declaration);
 
 // The attribute member lines of every attribute below Top, in document order.
-void SubtreeAttributeMembers(std::string& Out, TNodeItem& Top, uint8_t Visibility);
+void SubtreeAttributeMembers(const TMemberLines& Out, TNodeItem& Top);
 // The default assignments of every attribute below Top, in document order.
 std::string SubtreeAttributeDefaults(TNodeItem& Top);
 
