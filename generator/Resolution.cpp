@@ -70,9 +70,23 @@ void ForgetExpired(std::unordered_map<const TNodeItem*, std::weak_ptr<TSchemaInd
 
 }  // namespace
 
-uint32_t TSchemaIndex::HashOf(const void* Kind, std::string_view Name) {
-    uint64_t h = std::hash<std::string_view>()(Name) ^ (reinterpret_cast<uintptr_t>(Kind) * 0x9E3779B97F4A7C15ull);
+// Kinds are static class tables and two static markers, all within one small data
+// segment: their addresses, shifted, fit 32 bits without two of them meeting.
+uint32_t TSchemaIndex::KindOf(const void* Kind) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Kind) >> 3); }
+
+uint32_t TSchemaIndex::HashOf(uint32_t Kind, std::string_view Name) {
+    uint64_t h = std::hash<std::string_view>()(Name) ^ (uint64_t(Kind) * 0x9E3779B97F4A7C15ull);
     return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// The name a node is recorded under: a simpleType's name, a declaration's Name.
+std::string_view TSchemaIndex::NameOf(TXsdNode* Node) {
+    if (auto* simple = NodeAs<TSimpleType>(Node)) return simple->Name;
+    return static_cast<TXsdIdNameRef*>(Node)->Name();
+}
+
+bool TSchemaIndex::Holds(const TSlot& Slot, uint32_t Hash, uint32_t Kind, std::string_view Name) const {
+    return Slot.Hash == Hash && Slot.Kind == Kind && NameOf(Slot.Node) == Name;
 }
 
 void TSchemaIndex::Rehash(std::size_t Slots) {
@@ -95,21 +109,23 @@ void TSchemaIndex::Reserve(std::size_t Entries) {
 
 void TSchemaIndex::Add(const void* Kind, std::string_view Name, TXsdNode* Node) {
     if (2 * (FCount + 1) > FSlots.size()) Rehash(FSlots.empty() ? 1024 : 2 * FSlots.size());
-    const uint32_t hash = HashOf(Kind, Name);
+    const uint32_t kind = KindOf(Kind);
+    const uint32_t hash = HashOf(kind, Name);
     const std::size_t mask = FSlots.size() - 1;
     std::size_t i = hash & mask;
     for (; FSlots[i].Node; i = (i + 1) & mask)
-        if (FSlots[i].Holds(hash, Kind, Name)) return;  // the first stays
-    FSlots[i] = TSlot{Kind, Name.data(), Node, static_cast<uint32_t>(Name.size()), hash};
+        if (Holds(FSlots[i], hash, kind, Name)) return;  // the first stays
+    FSlots[i] = TSlot{Node, hash, kind};
     ++FCount;
 }
 
 TXsdNode* TSchemaIndex::Find(const void* Kind, std::string_view Name) const {
     if (FSlots.empty()) return nullptr;
-    const uint32_t hash = HashOf(Kind, Name);
+    const uint32_t kind = KindOf(Kind);
+    const uint32_t hash = HashOf(kind, Name);
     const std::size_t mask = FSlots.size() - 1;
     for (std::size_t i = hash & mask; FSlots[i].Node; i = (i + 1) & mask)
-        if (FSlots[i].Holds(hash, Kind, Name)) return FSlots[i].Node;
+        if (Holds(FSlots[i], hash, kind, Name)) return FSlots[i].Node;
     return nullptr;
 }
 

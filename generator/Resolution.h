@@ -43,19 +43,18 @@ struct TSchemaIndex {
     TNodeItem* Root = nullptr;
 
 private:
-    // Open addressing with linear probing: one contiguous table, a lookup touches one
-    // slot run and compares names only where the hashes agree.
+    // Open addressing with linear probing: one contiguous table of small slots; a lookup
+    // touches one slot run and compares names (read from the node) only where the
+    // hashes and kinds agree.
     struct TSlot {
-        const void* Kind = nullptr;
-        const char* NameData = nullptr;
         TXsdNode* Node = nullptr;
-        uint32_t NameSize = 0;
         uint32_t Hash = 0;
-        bool Holds(uint32_t H, const void* K, std::string_view N) const {
-            return Hash == H && Kind == K && std::string_view(NameData, NameSize) == N;
-        }
+        uint32_t Kind = 0;
     };
-    static uint32_t HashOf(const void* Kind, std::string_view Name);
+    static uint32_t HashOf(uint32_t Kind, std::string_view Name);
+    static uint32_t KindOf(const void* Kind);
+    static std::string_view NameOf(TXsdNode* Node);
+    bool Holds(const TSlot& Slot, uint32_t Hash, uint32_t Kind, std::string_view Name) const;
     void Rehash(std::size_t Slots);
 
     std::vector<TSlot> FSlots;
