@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the expected units tests/golden/NAME.pas from tests/golden/NAME.xsd
-# with velmora-cli, under the convention the generator tests use: programmer
+# and the expected tree listings tests/golden/trees/NAME.tree from
+# tests/golden/trees/NAME.xsd with velmora-cli; units under the convention the generator tests use: programmer
 # "Ann Smith", company "Acme", SOURCE_DATE_EPOCH=1709640000 (5 March 2024, UTC).
 # Review the result with `git diff tests/golden` before committing it.
 #   scripts/update-golden.sh              every schema in tests/golden
@@ -19,6 +20,15 @@ cd "$here/tests/golden"
 export SOURCE_DATE_EPOCH=1709640000
 if (($# == 0)); then
   shopt -s nullglob
+  for schema in trees/*.xsd; do
+    tree=${schema%.xsd}.tree
+    "$cli" --tree "$schema" >"$tree.tmp" && mv "$tree.tmp" "$tree" || {
+      rm -f "$tree.tmp"
+      echo "update-golden: $schema failed" >&2
+      exit 1
+    }
+    echo "update-golden: $tree"
+  done
   set -- *.xsd
 fi
 for schema in "$@"; do
