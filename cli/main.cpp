@@ -63,18 +63,6 @@ void Fail(const std::string& file, const std::string& message) {
         std::fprintf(stderr, "%s: %s: %s\n", kProgram, file.c_str(), message.c_str());
 }
 
-// The default unit file name: the file-name part before its last ".", "U" in front,
-// every "-" and "_" removed, ".pas" appended.
-std::string DefaultUnitFileName(const std::string& schemaPath) {
-    std::string_view name = velmora::FileNamePart(schemaPath);
-    const std::size_t dot = name.rfind('.');
-    name = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
-    std::string out = "U";
-    for (char c : name)
-        if (c != '-' && c != '_') out += c;
-    return out + ".pas";
-}
-
 // Converts one schema; returns the text to write, or false after reporting why not.
 bool Convert(const Options& opt, const std::string& path, std::string& result) {
     std::string text;
@@ -177,7 +165,7 @@ int main(int argc, char** argv) {
         if (!opt.outputDir.empty()) {
             target = opt.outputDir;
             if (target.back() != '/') target += '/';
-            target += DefaultUnitFileName(path);
+            target += velmora::DefaultUnitFileName(path);
         }
         if (!WriteOut(target, result)) status = 1;
     }

@@ -116,4 +116,14 @@ std::string_view FileNamePart(std::string_view path) {
     return p == std::string_view::npos ? path : path.substr(p + 1);
 }
 
+std::string DefaultUnitFileName(std::string_view SchemaPath) {
+    std::string_view name = FileNamePart(SchemaPath);
+    const std::size_t dot = name.rfind('.');
+    name = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
+    std::string out = "U";
+    for (char c : name)
+        if (c != '-' && c != '_') out += c;
+    return out + ".pas";
+}
+
 }  // namespace velmora

@@ -27,4 +27,8 @@ bool FolderExists(const std::string& path);
 // ":" on Windows).
 std::string_view FileNamePart(std::string_view path);
 
+// The default unit file name for a schema file: the file-name part before its last "."
+// (nothing when it holds no "."), "U" in front, every "-" and "_" removed, ".pas" after.
+std::string DefaultUnitFileName(std::string_view SchemaPath);
+
 }  // namespace velmora

@@ -34,16 +34,6 @@ std::string FolderPathWithSeparator(std::string_view Path) {
     return p == std::string_view::npos ? std::string() : std::string(Path.substr(0, p + 1));
 }
 
-std::string DefaultUnitFileName(std::string_view SchemaPath) {
-    std::string_view name = FileNamePart(SchemaPath);
-    const std::size_t dot = name.rfind('.');
-    name = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
-    std::string out = "U";
-    for (char c : name)
-        if (c != '-' && c != '_') out += c;
-    return out + ".pas";
-}
-
 std::string ShortenPath(std::string_view Path) {
     std::string name(FileNamePart(Path));
     if (name.size() > 35) name = name.substr(0, 32) + "...";

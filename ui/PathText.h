@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "reader/FileIO.h"  // FileNamePart, DefaultUnitFileName
+
 namespace velmora {
 
 // The folder part as the command line takes it: the path up to its last separator,
@@ -14,10 +16,6 @@ std::string CommandLineFolderPart(std::string_view Path);
 
 // The path up to and with its last separator; empty when it holds none.
 std::string FolderPathWithSeparator(std::string_view Path);
-
-// The default unit file name for a schema file: the file-name part before its last "."
-// (nothing when it holds no "."), "U" in front, every "-" and "_" removed, ".pas" after.
-std::string DefaultUnitFileName(std::string_view SchemaPath);
 
 // A recent-file caption's path: kept folder prefix, "..." and a separator, the name
 // (cut to 32 characters and "..." when longer than 35).
