@@ -1,0 +1,120 @@
+// velmora-cli as a user runs it: a real process, real files, exit status and messages.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "reader/FileIO.h"
+
+namespace fs = std::filesystem;
+using velmora::ReadFileBytes;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+// Runs the tool with the arguments (already quoted for the shell) in folder dir.
+CliRun Cli(const fs::path& dir, const std::string& args) {
+    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+    const std::string cmd = "cd '" + dir.string() + "' && SOURCE_DATE_EPOCH=1709640000 '" VELMORA_CLI "' " + args +
+                            " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(cmd.c_str());
+    CliRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(out.string()), ReadFileBytes(err.string())};
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+}
+
+class CommandLine : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("velmora-cli-" + std::to_string(::getpid()) + "-" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy_file(golden / "order-codes_v2.xsd", dir / "order-codes_v2.xsd");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void Write(const std::string& name, const std::string& text) { velmora::WriteFileAtomically((dir / name).string(), text); }
+
+    const fs::path golden = fs::path(VELMORA_TEST_DATA) / "golden";
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(CommandLine, UnitToStandardOutputAndToAFile) {
+    const std::string expected = ReadFileBytes((golden / "order-codes_v2.pas").string());
+    CliRun r = Cli(dir, "--programmer 'Ann Smith' --company Acme order-codes_v2.xsd");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+
+    Write("Unit.pas", "old");
+    r = Cli(dir, "--programmer 'Ann Smith' --company Acme -o Unit.pas order-codes_v2.xsd");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFileBytes((dir / "Unit.pas").string()), expected);
+    for (const auto& e : fs::directory_iterator(dir))  // no temporary file left behind
+        EXPECT_TRUE(e.path().extension() == ".xsd" || e.path().extension() == ".pas") << e.path();
+}
+
+TEST_F(CommandLine, OutputDirWritesEachUnitUnderItsDefaultName) {
+    Write("my-schema_v1.xsd", "<xs:schema><xs:element name=\"a\" type=\"xs:int\"/></xs:schema>");
+    fs::create_directories(dir / "out");
+    CliRun r = Cli(dir, "--output-dir out order-codes_v2.xsd my-schema_v1.xsd");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "out" / "Uordercodesv2.pas"));
+    const std::string unit = ReadFileBytes((dir / "out" / "Umyschemav1.pas").string());
+    EXPECT_NE(unit.find("unit Umyschemav1;\r\n"), std::string::npos);
+}
+
+TEST_F(CommandLine, TreeListing) {
+    CliRun r = Cli(dir, "--tree order-codes_v2.xsd");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 23), "TSchema\r\n-TSimpleType\r\n");
+}
+
+struct FailureCase {
+    const char* args;
+    int status;
+    const char* message;  // a piece of standard error
+};
+
+TEST_F(CommandLine, FailuresNameTheFileAndTheCause) {
+    Write("empty.xsd", "");
+    Write("plain.xsd", "<schema><element name=\"a\"/></schema>");
+    Write("inc.xsd", "<xs:schema><xs:include schemaLocation=\"gone.xsd\"/></xs:schema>");
+    fs::create_directories(dir / "folder.xsd");
+    for (const FailureCase& c : {
+             FailureCase{"missing.xsd", 1, "Cannot open file missing.xsd: No such file or directory"},
+             FailureCase{"folder.xsd", 1, "Cannot open file folder.xsd: it is a folder"},
+             FailureCase{"empty.xsd", 1, "empty.xsd: Can't convert an empty XML Schema Diagram (XSD)."},
+             FailureCase{"plain.xsd", 1, "plain.xsd: Can't convert the XML Schema Diagram (XSD) to Delphi Classes"},
+             FailureCase{"inc.xsd", 1, "inc.xsd: Can't find the include file gone.xsd"},
+             FailureCase{"-o nofolder/U.pas order-codes_v2.xsd", 1, "Cannot create file nofolder/U.pas"},
+             FailureCase{"", 2, "no schema file given"},
+             FailureCase{"--bogus order-codes_v2.xsd", 2, "unknown option --bogus"},
+             FailureCase{"a.xsd b.xsd", 2, "several schemas need --output-dir"},
+             FailureCase{"-o", 2, "option -o needs a value"},
+         }) {
+        CliRun r = Cli(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+}
+
+TEST_F(CommandLine, HelpAndVersion) {
+    CliRun help = Cli(dir, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: velmora-cli"), std::string::npos);
+    CliRun version = Cli(dir, "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("velmora-cli ") + VELMORA_VERSION + "\n");
+}
