@@ -1,5 +1,6 @@
 #include "model/CustomTree.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -8,7 +9,91 @@
 
 namespace velmora {
 
-TNodeItem::TNodeItem(TNodeCollection* owner) : Owner(owner) {}
+// ---------------------------------------------------------------------------
+// The arena.
+
+namespace {
+
+// Blocks of 1 MiB: large enough that a tree of millions of nodes needs a few thousand,
+// small enough that a tiny schema touches little of its first one (pages fault in only
+// when written). A request above a quarter block gets a block of its own.
+constexpr std::size_t kArenaBlockBytes = std::size_t(1) << 20;
+constexpr std::size_t kArenaAlign = alignof(std::max_align_t);
+
+thread_local TNodeArena* OpenArena = nullptr;
+// The last object handed out from an arena on this thread, until its constructor takes it.
+thread_local const void* ArenaMark = nullptr;
+
+}  // namespace
+
+TNodeArena::~TNodeArena() {
+    for (char* block : FBlocks) std::free(block);
+}
+
+void* TNodeArena::Allocate(std::size_t Size) {
+    Size = (Size + kArenaAlign - 1) & ~(kArenaAlign - 1);
+    if (Size > std::size_t(FEnd - FNext)) {
+        const bool own = Size > kArenaBlockBytes / 4;
+        const std::size_t bytes = own ? Size : kArenaBlockBytes;
+        char* block = static_cast<char*>(std::malloc(bytes));
+        if (!block) throw std::bad_alloc();
+        FBlocks.push_back(block);
+        FUsed += Size;
+        if (own) return block;  // the current block keeps its free tail
+        FNext = block + Size;
+        FEnd = block + bytes;
+        return block;
+    }
+    char* p = FNext;
+    FNext += Size;
+    FUsed += Size;
+    return p;
+}
+
+TNodeArena* TNodeArena::Current() { return OpenArena; }
+
+TNodeArena::TScope::TScope(TNodeArena& Arena) : FOuter(OpenArena) { OpenArena = &Arena; }
+
+TNodeArena::TScope::~TScope() { OpenArena = FOuter; }
+
+void* TNodeArena::AllocateObject(std::size_t Size) {
+    if (!OpenArena) return ::operator new(Size);
+    void* p = OpenArena->Allocate(Size);
+    ArenaMark = p;
+    return p;
+}
+
+bool TNodeArena::TakeMark(const void* Object) {
+    if (ArenaMark != Object) return false;
+    ArenaMark = nullptr;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+TNodeItem::TNodeItem(TNodeCollection* owner) : Owner(owner), FInArena(TNodeArena::TakeMark(this)) {}
+
+void TNodeItem::operator delete(TNodeItem* Item, std::destroying_delete_t) {
+    const bool inArena = Item->FInArena;
+    Item->~TNodeItem();
+    if (!inArena) ::operator delete(Item);
+}
+
+void TNodeItem::operator delete(void* Memory) {
+    if (!TNodeArena::Current()) ::operator delete(Memory);
+}
+
+TNodeCollection::TNodeCollection() : FInArena(TNodeArena::TakeMark(this)) {}
+
+void TNodeCollection::operator delete(TNodeCollection* Collection, std::destroying_delete_t) {
+    const bool inArena = Collection->FInArena;
+    Collection->~TNodeCollection();
+    if (!inArena) ::operator delete(Collection);
+}
+
+void TNodeCollection::operator delete(void* Memory) {
+    if (!TNodeArena::Current()) ::operator delete(Memory);
+}
 
 // The subtree is released by TNodeCollection::Clear, the only path that frees nodes.
 TNodeItem::~TNodeItem() = default;

@@ -2,7 +2,10 @@
 // (and, at the top, the root nodes). Knows nothing of schemas.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,12 +14,86 @@ namespace velmora {
 class TNodeCollection;
 struct TNodeClassInfo;
 
+// Memory for the nodes of one loaded tree, their child lists and their attribute
+// records: large blocks handed out front to back and released all at once when the
+// arena goes. A tree of millions of small objects then costs a few block
+// allocations instead of millions of heap calls, no per-object heap header, and no
+// heap walk to free it. While a TScope is open on a thread, nodes and collections
+// made on that thread come from its arena; any other time they come from the heap.
+class TNodeArena {
+public:
+    TNodeArena() = default;
+    ~TNodeArena();
+    TNodeArena(const TNodeArena&) = delete;
+    TNodeArena& operator=(const TNodeArena&) = delete;
+
+    // Size bytes aligned for any node; never null (throws std::bad_alloc).
+    void* Allocate(std::size_t Size);
+    // Bytes handed out so far.
+    std::size_t Used() const { return FUsed; }
+
+    // The arena open on this thread, or nullptr.
+    static TNodeArena* Current();
+
+    class TScope {
+    public:
+        explicit TScope(TNodeArena& Arena);
+        ~TScope();
+        TScope(const TScope&) = delete;
+        TScope& operator=(const TScope&) = delete;
+
+    private:
+        TNodeArena* FOuter;
+    };
+
+    // Node and collection allocation: from the open arena, else from the heap. The
+    // object's constructor asks TakeMark(this) whether its memory is the arena's.
+    static void* AllocateObject(std::size_t Size);
+    static bool TakeMark(const void* Object);
+
+private:
+    std::vector<char*> FBlocks;
+    char* FNext = nullptr;
+    char* FEnd = nullptr;
+    std::size_t FUsed = 0;
+};
+
+// The allocator of the containers inside nodes: the arena open when the container was
+// made, else the heap. Arena memory is not given back one piece at a time.
+template <class T>
+struct TArenaAllocator {
+    using value_type = T;
+    TNodeArena* Arena = TNodeArena::Current();
+
+    TArenaAllocator() = default;
+    template <class U>
+    TArenaAllocator(const TArenaAllocator<U>& Other) : Arena(Other.Arena) {}
+
+    T* allocate(std::size_t n) {
+        return Arena ? static_cast<T*>(Arena->Allocate(n * sizeof(T))) : std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (!Arena) std::allocator<T>().deallocate(p, n);
+    }
+    template <class U>
+    bool operator==(const TArenaAllocator<U>& Other) const {
+        return Arena == Other.Arena;
+    }
+};
+
 class TNodeItem {
 public:
     explicit TNodeItem(TNodeCollection* owner);
     virtual ~TNodeItem();
     TNodeItem(const TNodeItem&) = delete;
     TNodeItem& operator=(const TNodeItem&) = delete;
+
+    // From the open arena, else the heap (see TNodeArena). Delete runs the destructor
+    // and gives heap memory back; arena memory goes with its arena.
+    static void* operator new(std::size_t Size) { return TNodeArena::AllocateObject(Size); }
+    static void operator delete(TNodeItem* Item, std::destroying_delete_t);
+    // Only for a constructor that throws: the arena keeps its memory.
+    static void operator delete(void* Memory);
 
     // The class name as declared (TSchema, TElement, ...), used by the tree listing.
     virtual const char* ClassName() const { return "TNodeItem"; }
@@ -43,15 +120,21 @@ public:
 
 private:
     friend class TNodeCollection;
+    bool FInArena;  // set by the constructor
     TNodeCollection* FChildren = nullptr;
 };
 
 class TNodeCollection {
 public:
-    TNodeCollection() = default;
+    TNodeCollection();
     ~TNodeCollection();
     TNodeCollection(const TNodeCollection&) = delete;
     TNodeCollection& operator=(const TNodeCollection&) = delete;
+
+    // As for nodes: from the open arena, else the heap.
+    static void* operator new(std::size_t Size) { return TNodeArena::AllocateObject(Size); }
+    static void operator delete(TNodeCollection* Collection, std::destroying_delete_t);
+    static void operator delete(void* Memory);
 
     void Add(TNodeItem* item);
     // Adds the item to parent's Children and sets its Parent; this collection takes no part.
@@ -67,7 +150,8 @@ public:
     int32_t Level = 0;
 
 private:
-    std::vector<TNodeItem*> FItems;
+    bool FInArena;  // set by the constructor
+    std::vector<TNodeItem*, TArenaAllocator<TNodeItem*>> FItems;
     TNodeItem* FFirst = nullptr;
 };
 

@@ -266,7 +266,11 @@ constexpr auto kCharClass = [] {
 }();
 
 void ParseAttributes(TXsdNode& node, std::string_view tag) {
-    TNodePropertyArray& out = node.Properties;
+    // The records are gathered in a buffer reused from tag to tag, then given to the
+    // node in one allocation of the right size.
+    thread_local std::vector<TNodePropertyRec> gathered;
+    std::vector<TNodePropertyRec>& out = gathered;
+    out.clear();
     bool inQuotes = false, inName = false, inValue = false, quoteClosed = false;
     TokenBuffer name, value;
     const std::size_t n = tag.size();
@@ -310,7 +314,10 @@ void ParseAttributes(TXsdNode& node, std::string_view tag) {
                 inName = false;
             } else if (inValue && quoteClosed) {
                 std::string_view v = value.Take(tag, node);
-                if (!out.empty()) out.back().AttrValue = v;
+                if (!out.empty())
+                    out.back().AttrValue = v;
+                else if (!node.Properties.empty())  // a value before any name: the last record of an earlier call
+                    node.Properties.back().AttrValue = v;
                 name.Clear();
                 value.Clear();
                 inValue = false;
@@ -324,6 +331,10 @@ void ParseAttributes(TXsdNode& node, std::string_view tag) {
             inName = true;
         }
         ++i;
+    }
+    if (!out.empty()) {
+        node.Properties.reserve(node.Properties.size() + out.size());
+        node.Properties.insert(node.Properties.end(), out.begin(), out.end());
     }
     BindAttributes(node);
 }

@@ -53,7 +53,8 @@ struct TNodePropertyRec {
     std::string_view AttrName;
     std::string_view AttrValue;
 };
-using TNodePropertyArray = std::vector<TNodePropertyRec>;
+// Held in the tree's arena when the node is made during a load (model/CustomTree.h).
+using TNodePropertyArray = std::vector<TNodePropertyRec, TArenaAllocator<TNodePropertyRec>>;
 
 enum class TWhiteSpaceValue : uint8_t { preserve, replace, collopase, unknown };
 

@@ -2,8 +2,10 @@
 // of schemas from one server shares its connection), redirects followed, every
 // limit of THttpLimits applied, the body capped while it arrives.
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cctype>
+#include <type_traits>
 #include <string>
 #include <string_view>
 
@@ -13,10 +15,48 @@ namespace velmora {
 
 namespace {
 
-// curl_global_init is not thread-safe; a function-local static runs it exactly once.
-bool CurlReady() {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
+// libcurl, and the thirty-odd libraries it brings along, is loaded on the first fetch
+// rather than at start: most runs read local files only, and mapping those libraries
+// costs every run tens of milliseconds of page faults.
+struct CurlApi {
+    decltype(&::curl_global_init) global_init;
+    decltype(&::curl_easy_init) easy_init;
+    decltype(&::curl_easy_reset) easy_reset;
+    decltype(&::curl_easy_cleanup) easy_cleanup;
+    decltype(&::curl_easy_setopt) easy_setopt;
+    decltype(&::curl_easy_perform) easy_perform;
+    decltype(&::curl_easy_getinfo) easy_getinfo;
+    decltype(&::curl_easy_strerror) easy_strerror;
+    decltype(&::curl_slist_append) slist_append;
+    decltype(&::curl_slist_free_all) slist_free_all;
+};
+
+// The loaded and initialised library, or nullptr when it cannot be loaded. A
+// function-local static runs the loading and curl_global_init (not thread-safe) once.
+const CurlApi* Curl() {
+    static const CurlApi* const api = []() -> const CurlApi* {
+        void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return nullptr;
+        static CurlApi a;
+        bool ok = true;
+        auto load = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            ok = ok && fn != nullptr;
+        };
+        load(a.global_init, "curl_global_init");
+        load(a.easy_init, "curl_easy_init");
+        load(a.easy_reset, "curl_easy_reset");
+        load(a.easy_cleanup, "curl_easy_cleanup");
+        load(a.easy_setopt, "curl_easy_setopt");
+        load(a.easy_perform, "curl_easy_perform");
+        load(a.easy_getinfo, "curl_easy_getinfo");
+        load(a.easy_strerror, "curl_easy_strerror");
+        load(a.slist_append, "curl_slist_append");
+        load(a.slist_free_all, "curl_slist_free_all");
+        if (!ok || a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &a;
+    }();
+    return api;
 }
 
 // The reason phrase of a status when the server sent none (HTTP/2 has none).
@@ -87,7 +127,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     const std::size_t n = size * count;
     // The body of a failed response is not wanted; stop at its first bytes.
     long code = 0;
-    curl_easy_getinfo(t.Handle, CURLINFO_RESPONSE_CODE, &code);
+    Curl()->easy_getinfo(t.Handle, CURLINFO_RESPONSE_CODE, &code);
     if (code < 200 || code > 299) {
         t.BadStatus = true;
         return 0;
@@ -126,54 +166,55 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
 class TCurlHttpClient final : public IHttpClient {
 public:
     ~TCurlHttpClient() override {
-        if (FHandle) curl_easy_cleanup(FHandle);
+        if (FHandle) Curl()->easy_cleanup(FHandle);
     }
 
     std::string Get(const std::string& url) override {
         const std::string what = "Cannot fetch " + url + ": ";
         if (url.find('\0') != std::string::npos) throw EHttpError(what + "the URL holds a NUL byte");
-        if (!CurlReady()) throw EHttpError(what + "libcurl could not be initialised");
-        if (!FHandle) FHandle = curl_easy_init();
+        const CurlApi* curl = Curl();
+        if (!curl) throw EHttpError(what + "libcurl could not be loaded or initialised");
+        if (!FHandle) FHandle = curl->easy_init();
         if (!FHandle) throw EHttpError(what + "libcurl could not be initialised");
-        curl_easy_reset(FHandle);  // keeps the connection cache
+        curl->easy_reset(FHandle);  // keeps the connection cache
 
         Transfer t;
         t.Handle = FHandle;
         t.MaxBody = FLimits.MaxBodyBytes;
         char errorText[CURL_ERROR_SIZE] = {0};
         const std::string acceptLine = "Accept:" + (FAccept.empty() ? std::string() : " " + FAccept);
-        curl_slist* headers = curl_slist_append(nullptr, acceptLine.c_str());
+        curl_slist* headers = curl->slist_append(nullptr, acceptLine.c_str());
         if (!headers) throw EHttpError(what + "out of memory");
 
         CURL* h = FHandle;
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, FLimits.MaxRedirects);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, FLimits.ConnectTimeoutMs);
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, FLimits.TotalTimeoutMs);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, FLimits.LowSpeedBytesPerSecond);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, FLimits.LowSpeedSeconds);
+        curl->easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl->easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl->easy_setopt(h, CURLOPT_MAXREDIRS, FLimits.MaxRedirects);
+        curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, FLimits.ConnectTimeoutMs);
+        curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, FLimits.TotalTimeoutMs);
+        curl->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, FLimits.LowSpeedBytesPerSecond);
+        curl->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, FLimits.LowSpeedSeconds);
         // Refuses a body whose announced length is too large before it arrives;
         // OnBody stops one without a length.
-        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(FLimits.MaxBodyBytes));
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+        curl->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(FLimits.MaxBodyBytes));
+        curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+        curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+        curl->easy_setopt(h, CURLOPT_WRITEDATA, &t);
+        curl->easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
+        curl->easy_setopt(h, CURLOPT_HEADERDATA, &t);
+        curl->easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
 
-        const CURLcode rc = curl_easy_perform(h);
+        const CURLcode rc = curl->easy_perform(h);
         long code = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+        curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
         // The handle outlives this call: it must not keep pointers into this frame.
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
-        curl_slist_free_all(headers);
+        curl->easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+        curl->easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+        curl->slist_free_all(headers);
 
         if (t.OutOfMemory) throw EHttpError(what + "out of memory");
         if (t.TooLarge || rc == CURLE_FILESIZE_EXCEEDED)
@@ -187,7 +228,7 @@ public:
             throw EHttpError(what + std::to_string(code) + " " + reason);
         }
         if (rc != CURLE_OK) {
-            std::string cause = curl_easy_strerror(rc);
+            std::string cause = curl->easy_strerror(rc);
             std::string_view detail(errorText);
             while (!detail.empty() && static_cast<unsigned char>(detail.back()) <= ' ') detail.remove_suffix(1);
             if (!detail.empty() && detail != cause) cause += " (" + std::string(detail) + ")";

@@ -195,6 +195,8 @@ TXmlSchema::~TXmlSchema() {
 
 void TXmlSchema::LoadNodes(std::string_view Text, std::string_view FileName) {
     FRoot->Clear();
+    FArena = std::make_unique<TNodeArena>();  // the old tree's memory goes with the old arena
+    TNodeArena::TScope arenaScope(*FArena);
     FByLocation.clear();
     FDocuments.clear();
     FDepth = 0;

@@ -92,6 +92,8 @@ private:
     // before the walk goes on (their documents are walked below them).
     void ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName);
 
+    // The memory of the loaded tree's nodes (declared first: it goes last).
+    std::unique_ptr<TNodeArena> FArena;
     std::unique_ptr<TNodeCollection> FRoot;
     std::unique_ptr<IHttpClient> FHttpClient;
     std::unique_ptr<IDocumentSource> FSource;
