@@ -11,6 +11,18 @@
 
 namespace velmora {
 
+// Hash and equality of names with ASCII letter case ignored, usable with a
+// std::string_view key: a lookup needs no lower-cased copy of the name.
+struct TNoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept;
+};
+struct TNoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+};
+using TNoCaseSet = std::unordered_set<std::string, TNoCaseHash, TNoCaseEqual>;
+
 struct TClassItem {
     std::string StringClassName;
     std::string StringClass;
@@ -27,7 +39,7 @@ public:
 
 private:
     std::deque<TClassItem> FItems;
-    std::unordered_set<std::string> FIndex;  // trimmed, lower-cased names
+    TNoCaseSet FIndex;  // trimmed names
 };
 
 // Case-insensitive (A to Z) set of names; answers IndexOf/Add like a sorted string list.
@@ -38,7 +50,7 @@ public:
     std::size_t Count() const { return FNames.size(); }
 
 private:
-    std::unordered_set<std::string> FNames;  // lower-cased
+    TNoCaseSet FNames;
 };
 
 }  // namespace velmora

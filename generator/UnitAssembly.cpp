@@ -203,69 +203,107 @@ std::string CustomTypesSection(TSchema& Root) {
     return HeadedSection("{ Custom Types }\r\n\r\n", std::move(body));
 }
 
-std::string ClassesSection(TSchema& Root) {
+namespace {
+
+constexpr std::string_view kForwardHeading = "{ Forward Declarations }\r\n\r\n";
+constexpr std::string_view kArraysHeading = "{ Array of classes }\r\n\r\n";
+constexpr std::string_view kClassesHeading = "{ Classes }\r\n\r\n";
+constexpr std::string_view kForwardTail = " = class;\r\n";
+constexpr std::string_view kImplementationHeading = "Implementation\r\n\r\n";
+constexpr std::string_view kFunctionsHeading = "{ Class Functions }\r\n\r\n";
+
+// Fills the class collection: every class node of the unit declares its classes.
+void DeclareUnitClasses(TSchema& Root) {
     TClassCollection& classes = *Root.Classes;
     WalkUnitNodes(Root, [&](TNodeItem& node) {
         if (auto* classNode = As<TDelphiClass>(&node)) classNode->DeclareClasses(classes);
     });
+}
 
-    static constexpr std::string_view kForwardHeading = "{ Forward Declarations }\r\n\r\n";
-    static constexpr std::string_view kArraysHeading = "{ Array of classes }\r\n\r\n";
-    static constexpr std::string_view kClassesHeading = "{ Classes }\r\n\r\n";
-    static constexpr std::string_view kForwardTail = " = class;\r\n";
-    std::size_t forwardSize = 0, arraysSize = 0, classesSize = 0;
+struct TClassesSizes {
+    std::size_t Forward = 0, Arrays = 0, Classes = 0;
+    std::size_t Total() const {
+        return Forward + Arrays + Classes + kForwardHeading.size() + kArraysHeading.size() + kClassesHeading.size() + 6;
+    }
+};
+
+TClassesSizes ClassesSizes(const TClassCollection& classes) {
+    TClassesSizes sizes;
     for (std::size_t i = 0; i < classes.Count(); ++i) {
         const TClassItem& item = classes.Items(i);
         if (item.IsArray) {
-            arraysSize += item.StringClass.size();
+            sizes.Arrays += item.StringClass.size();
         } else {
-            forwardSize += 2 + item.StringClassName.size() + kForwardTail.size();
-            classesSize += item.StringClass.size();
+            sizes.Forward += 2 + item.StringClassName.size() + kForwardTail.size();
+            sizes.Classes += item.StringClass.size();
         }
     }
+    return sizes;
+}
 
-    std::string text;
-    text.reserve(forwardSize + arraysSize + classesSize + kForwardHeading.size() + kArraysHeading.size() +
-                 kClassesHeading.size() + 6);
+// The classes section from the filled collection, appended to Out.
+void AppendClassesSection(const TClassCollection& classes, const TClassesSizes& sizes, std::string& Out) {
     bool anyForward = false;
     for (std::size_t i = 0; i < classes.Count(); ++i) {
         const TClassItem& item = classes.Items(i);
         if (item.IsArray) continue;
-        if (!anyForward) text += kForwardHeading;
+        if (!anyForward) Out += kForwardHeading;
         anyForward = true;
-        text += "  ";
-        text += item.StringClassName;
-        text += kForwardTail;
+        Out += "  ";
+        Out += item.StringClassName;
+        Out += kForwardTail;
     }
-    if (anyForward) text += "\r\n\r\n";
+    if (anyForward) Out += "\r\n\r\n";
 
     // A group stands when its texts are not empty, blank or not.
     auto appendGroup = [&](std::string_view heading, bool arrays, std::size_t size) {
         if (size == 0) return;
-        text += heading;
+        Out += heading;
         for (std::size_t i = 0; i < classes.Count(); ++i)
-            if (classes.Items(i).IsArray == arrays) text += classes.Items(i).StringClass;
-        text += "\r\n\r\n";
+            if (classes.Items(i).IsArray == arrays) Out += classes.Items(i).StringClass;
+        Out += "\r\n\r\n";
     };
-    appendGroup(kArraysHeading, true, arraysSize);
-    appendGroup(kClassesHeading, false, classesSize);
-    return text;
+    appendGroup(kArraysHeading, true, sizes.Arrays);
+    appendGroup(kClassesHeading, false, sizes.Classes);
 }
 
-std::string ImplementationSection(TSchema& Root) {
+// The class functions of every class node, in unit order (once the classes are declared).
+std::string ClassFunctionsText(TSchema& Root) {
     std::string functions;
     WalkUnitNodes(Root, [&](TNodeItem& node) {
         if (auto* classNode = As<TDelphiClass>(&node))
             functions += classNode->ClassFunctions(*Root.ImplementedClasses, *Root.Classes);
     });
-    static constexpr std::string_view kHeading = "Implementation\r\n\r\n";
-    static constexpr std::string_view kFunctionsHeading = "{ Class Functions }\r\n\r\n";
-    if (Trim(functions).empty()) return std::string(kHeading);
+    return functions;
+}
+
+std::size_t ImplementationSize(std::string_view functions) {
+    return kImplementationHeading.size() + kFunctionsHeading.size() + functions.size();
+}
+
+void AppendImplementationSection(std::string_view functions, std::string& Out) {
+    Out += kImplementationHeading;
+    if (Trim(functions).empty()) return;
+    Out += kFunctionsHeading;
+    Out += functions;
+}
+
+}  // namespace
+
+std::string ClassesSection(TSchema& Root) {
+    DeclareUnitClasses(Root);
+    const TClassesSizes sizes = ClassesSizes(*Root.Classes);
     std::string text;
-    text.reserve(kHeading.size() + kFunctionsHeading.size() + functions.size());
-    text += kHeading;
-    text += kFunctionsHeading;
-    text += functions;
+    text.reserve(sizes.Total());
+    AppendClassesSection(*Root.Classes, sizes, text);
+    return text;
+}
+
+std::string ImplementationSection(TSchema& Root) {
+    const std::string functions = ClassFunctionsText(Root);
+    std::string text;
+    text.reserve(ImplementationSize(functions));
+    AppendImplementationSection(functions, text);
     return text;
 }
 
@@ -278,21 +316,24 @@ std::string TSchema::GenerateUnit(std::string_view FileName, std::string_view Pr
     const std::string uses = UsesClause(*this);
     const std::string enumerations = EnumerationsSection(*this);
     const std::string customTypes = CustomTypesSection(*this);
-    const std::string classes = ClassesSection(*this);
-    const std::string implementation = ImplementationSection(*this);
+    DeclareUnitClasses(*this);
+    const std::string functions = ClassFunctionsText(*this);
+    const TClassesSizes classSizes = ClassesSizes(*Classes);
 
+    // The class texts and the functions are the bulk of a large unit: they are copied
+    // once, straight into the unit, which is sized before the first byte goes in.
     static constexpr std::string_view kType = "type\r\n";
     static constexpr std::string_view kEnd = "end.\r\n";
     std::string unit;
     unit.reserve(header.size() + uses.size() + kType.size() + enumerations.size() + customTypes.size() +
-                 classes.size() + implementation.size() + kEnd.size());
+                 classSizes.Total() + ImplementationSize(functions) + kEnd.size());
     unit += header;
     unit += uses;
     unit += kType;
     unit += enumerations;
     unit += customTypes;
-    unit += classes;
-    unit += implementation;
+    AppendClassesSection(*Classes, classSizes, unit);
+    AppendImplementationSection(functions, unit);
     unit += kEnd;
     return unit;
 }
