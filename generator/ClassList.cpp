@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-std::size_t TNoCaseHash::operator()(std::string_view s) const noexcept {
+std::size_t TNoCaseHash::operator()(std::string_view s) const {
     uint64_t h = 14695981039346656037ull;  // FNV-1a over the lower-cased bytes
     for (char c : s) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
     return static_cast<std::size_t>(h);

@@ -12,10 +12,12 @@
 namespace velmora {
 
 // Hash and equality of names with ASCII letter case ignored, usable with a
-// std::string_view key: a lookup needs no lower-cased copy of the name.
+// std::string_view key: a lookup needs no lower-cased copy of the name. The hash is
+// not declared noexcept so that the set keeps each name's hash beside it and never
+// hashes a stored name again.
 struct TNoCaseHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept;
+    std::size_t operator()(std::string_view s) const;
 };
 struct TNoCaseEqual {
     using is_transparent = void;

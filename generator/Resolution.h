@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "generator/TreeSearch.h"
 #include "model/XsTree.h"
 
 namespace velmora {
@@ -38,7 +39,7 @@ struct TSchemaIndex {
 
     // The first restriction or extension that ends a chain of first children, per node
     // of the chain (nullptr: the chain ends without one).
-    std::unordered_map<const TNodeItem*, TXsdIdBase*> ChainEnds;
+    TNodeMap<TXsdIdBase*> ChainEnds;
     // The schema root the index was built for (a lookup of a class without entries walks it).
     TNodeItem* Root = nullptr;
 

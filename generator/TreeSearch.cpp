@@ -16,7 +16,7 @@ thread_local TGenerationScope* ActiveScope = nullptr;
 // at once. With a memo, every node whose answer is settled is kept, and a kept node
 // is never walked again.
 template <class DirectMatch, class MayEnter>
-bool SearchBelow(const TNodeItem& start, std::unordered_map<const TNodeItem*, bool>* memo, DirectMatch direct,
+bool SearchBelow(const TNodeItem& start, TNodeMap<bool>* memo, DirectMatch direct,
                  MayEnter mayEnter) {
     if (memo) {
         auto it = memo->find(&start);

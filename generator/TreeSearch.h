@@ -6,12 +6,65 @@
 // the tree may be nested a million levels deep.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "model/CustomTree.h"
 
 namespace velmora {
+
+// An answer per node: one flat table with open addressing keyed by the node's address.
+// A lookup is a multiply and a short run of adjacent slots, where a node-based hash map
+// makes one heap allocation per answer and chases a pointer per probe. Answers are
+// never removed. find returns a pointer to the entry (end() when there is none), valid
+// until the next emplace.
+template <class V>
+class TNodeMap {
+public:
+    using Entry = std::pair<const TNodeItem*, V>;
+
+    Entry* find(const TNodeItem* Node) {
+        if (FSlots.empty()) return nullptr;
+        for (std::size_t i = SlotOf(Node);; i = (i + 1) & (FSlots.size() - 1)) {
+            if (FSlots[i].first == Node) return &FSlots[i];
+            if (!FSlots[i].first) return nullptr;
+        }
+    }
+    Entry* end() const { return nullptr; }
+    // Keeps the first answer given for a node.
+    void emplace(const TNodeItem* Node, V Value) {
+        if (2 * (FCount + 1) > FSlots.size()) Grow();
+        std::size_t i = SlotOf(Node);
+        for (; FSlots[i].first; i = (i + 1) & (FSlots.size() - 1))
+            if (FSlots[i].first == Node) return;
+        FSlots[i] = Entry(Node, std::move(Value));
+        ++FCount;
+    }
+    std::size_t size() const { return FCount; }
+
+private:
+    std::size_t SlotOf(const TNodeItem* Node) const {
+        const uint64_t h = (reinterpret_cast<uintptr_t>(Node) >> 4) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> 20) & (FSlots.size() - 1);
+    }
+    void Grow() {
+        std::vector<Entry> old = std::move(FSlots);
+        FSlots.clear();
+        FSlots.resize(old.empty() ? 256 : 2 * old.size());
+        for (Entry& e : old) {
+            if (!e.first) continue;
+            std::size_t i = SlotOf(e.first);
+            while (FSlots[i].first) i = (i + 1) & (FSlots.size() - 1);
+            FSlots[i] = std::move(e);
+        }
+    }
+
+    std::vector<Entry> FSlots;
+    std::size_t FCount = 0;
+};
 
 // What the walk from a node up to the nearest naming ancestor contributes to an
 // enumeration's type name: the name is Text followed by the name gathered below the
@@ -32,10 +85,10 @@ public:
     // The innermost scope alive on this thread, or nullptr.
     static TGenerationScope* Active();
 
-    std::unordered_map<const TNodeItem*, bool> Content;
-    std::unordered_map<const TNodeItem*, bool> ClassAttributes;
-    std::unordered_map<const TNodeItem*, TNodeItem*> SchemaRoots;
-    std::unordered_map<const TNodeItem*, TEnumNamePart> EnumNameParts;
+    TNodeMap<bool> Content;
+    TNodeMap<bool> ClassAttributes;
+    TNodeMap<TNodeItem*> SchemaRoots;
+    TNodeMap<TEnumNamePart> EnumNameParts;
 
 private:
     TGenerationScope* FOuter;

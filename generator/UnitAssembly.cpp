@@ -1,5 +1,7 @@
 #include "generator/UnitAssembly.h"
 
+#include <vector>
+
 #include "generator/ClassList.h"
 #include "generator/TreeSearch.h"
 #include "generator/UnitDate.h"
@@ -267,25 +269,38 @@ void AppendClassesSection(const TClassCollection& classes, const TClassesSizes& 
     appendGroup(kClassesHeading, false, sizes.Classes);
 }
 
-// The class functions of every class node, in unit order (once the classes are declared).
-std::string ClassFunctionsText(TSchema& Root) {
-    std::string functions;
+// The class functions of every class node, in unit order (once the classes are
+// declared): the pieces as the nodes return them, kept whole, so that the text is
+// copied once, into the unit, rather than once more each time a buffer grows.
+struct TClassFunctions {
+    std::vector<std::string> Pieces;
+    std::size_t Size = 0;
+    bool Blank = true;  // every piece is empty or blank
+};
+
+TClassFunctions ClassFunctionsText(TSchema& Root) {
+    TClassFunctions functions;
     WalkUnitNodes(Root, [&](TNodeItem& node) {
-        if (auto* classNode = As<TDelphiClass>(&node))
-            functions += classNode->ClassFunctions(*Root.ImplementedClasses, *Root.Classes);
+        if (auto* classNode = As<TDelphiClass>(&node)) {
+            std::string piece = classNode->ClassFunctions(*Root.ImplementedClasses, *Root.Classes);
+            if (piece.empty()) return;
+            functions.Size += piece.size();
+            functions.Blank = functions.Blank && Trim(piece).empty();
+            functions.Pieces.push_back(std::move(piece));
+        }
     });
     return functions;
 }
 
-std::size_t ImplementationSize(std::string_view functions) {
-    return kImplementationHeading.size() + kFunctionsHeading.size() + functions.size();
+std::size_t ImplementationSize(const TClassFunctions& functions) {
+    return kImplementationHeading.size() + kFunctionsHeading.size() + functions.Size;
 }
 
-void AppendImplementationSection(std::string_view functions, std::string& Out) {
+void AppendImplementationSection(const TClassFunctions& functions, std::string& Out) {
     Out += kImplementationHeading;
-    if (Trim(functions).empty()) return;
+    if (functions.Blank) return;
     Out += kFunctionsHeading;
-    Out += functions;
+    for (const std::string& piece : functions.Pieces) Out += piece;
 }
 
 }  // namespace
@@ -300,7 +315,7 @@ std::string ClassesSection(TSchema& Root) {
 }
 
 std::string ImplementationSection(TSchema& Root) {
-    const std::string functions = ClassFunctionsText(Root);
+    const TClassFunctions functions = ClassFunctionsText(Root);
     std::string text;
     text.reserve(ImplementationSize(functions));
     AppendImplementationSection(functions, text);
@@ -317,7 +332,7 @@ std::string TSchema::GenerateUnit(std::string_view FileName, std::string_view Pr
     const std::string enumerations = EnumerationsSection(*this);
     const std::string customTypes = CustomTypesSection(*this);
     DeclareUnitClasses(*this);
-    const std::string functions = ClassFunctionsText(*this);
+    const TClassFunctions functions = ClassFunctionsText(*this);
     const TClassesSizes classSizes = ClassesSizes(*Classes);
 
     // The class texts and the functions are the bulk of a large unit: they are copied

@@ -71,7 +71,7 @@ bool TNodeArena::TakeMark(const void* Object) {
 
 // ---------------------------------------------------------------------------
 
-TNodeItem::TNodeItem(TNodeCollection* owner) : Owner(owner), FInArena(TNodeArena::TakeMark(this)) {}
+TNodeItem::TNodeItem(TNodeCollection* owner) : FInArena(TNodeArena::TakeMark(this)), Owner(owner) {}
 
 void TNodeItem::operator delete(TNodeItem* Item, std::destroying_delete_t) {
     const bool inArena = Item->FInArena;

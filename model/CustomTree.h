@@ -113,14 +113,18 @@ public:
     std::size_t ChildCount() const;
 
     int32_t Level = 0;
+
+private:
+    friend class TNodeCollection;
+    bool FInArena;  // set by the constructor; beside Level, where it costs no room
+
+public:
     TNodeCollection* Owner = nullptr;
     TNodeItem* Parent = nullptr;
     TNodeItem* Prev = nullptr;
     TNodeItem* Next = nullptr;
 
 private:
-    friend class TNodeCollection;
-    bool FInArena;  // set by the constructor
     TNodeCollection* FChildren = nullptr;
 };
 
