@@ -63,6 +63,6 @@ void BM_GenerateClasses(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_GenerateClasses)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateClasses)->Arg(5000)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,13 +1,13 @@
 // Generation speed: the whole unit from a loaded tree, for schema families that
-// stress different parts: the mixed synthetic schemas of 1 and 10 MB, many named
-// enumerations and custom types, and simple types nested very deep. The load is
+// stress different parts: many named enumerations and custom types, and simple types
+// nested very deep. (The mixed synthetic schemas of 1, 10 and 100 MB are in
+// bench_reader, beside the reader and the whole conversion.) The load is
 // not timed; each iteration generates a fresh tree once, as the program does.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
-#include "bench/SyntheticSchema.h"
 #include "reader/XmlSchema.h"
 
 namespace {
@@ -66,10 +66,6 @@ void GenerateFrom(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-void BM_GenerateSynthetic(benchmark::State& state) {
-    GenerateFrom(state, velmora::bench::SyntheticSchema(std::size_t(state.range(0)) << 20));
-}
-
 void BM_GenerateSimpleTypes(benchmark::State& state) { GenerateFrom(state, SimpleTypesSchema(state.range(0))); }
 
 void BM_GenerateDeepSimpleTypes(benchmark::State& state) {
@@ -78,7 +74,6 @@ void BM_GenerateDeepSimpleTypes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_GenerateSynthetic)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateSimpleTypes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateDeepSimpleTypes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

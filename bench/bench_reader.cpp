@@ -1,8 +1,11 @@
-// Reading speed: preprocessing, tag cutting and the whole load into the node tree,
-// on synthetic schemas of 1, 10 and 100 MB.
+// Scaling over synthetic schemas of 1, 10 and 100 MB, in MB/s of schema text: the
+// reader's steps (preprocessing, tag cutting, the whole load into the node tree, the
+// tree listing), the generator alone on a loaded tree, and the whole conversion as the
+// command line does it (line breaks, load, unit, release of the tree).
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "bench/SyntheticSchema.h"
@@ -48,11 +51,41 @@ void BM_NodeTree(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// The generator alone: each iteration loads a fresh tree untimed, as the program
+// generates once per load.
+void BM_GenerateUnit(benchmark::State& state) {
+    const std::string& text = SchemaOf(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto schema = std::make_unique<velmora::TXmlSchema>();
+        schema->LoadNodes(text, "bench.xsd");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(schema->GenerateUnit("bench.xsd", "Programmer", "Company"));
+        state.PauseTiming();
+        schema.reset();  // the tree is freed untimed
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// The whole conversion of a text already in memory.
+void BM_EndToEnd(benchmark::State& state) {
+    const std::string& text = SchemaOf(state.range(0));
+    for (auto _ : state) {
+        velmora::TXmlSchema schema;
+        schema.LoadNodes(velmora::NormalizeLineBreaks(text), "bench.xsd");
+        benchmark::DoNotOptimize(schema.GenerateUnit("bench.xsd", "Programmer", "Company"));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_Preprocess)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CutTags)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadNodes)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeTree)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateUnit)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndToEnd)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include "generator/ClassList.h"
 #include "generator/TreeSearch.h"
 #include "generator/UnitDate.h"
+#include "model/HugePages.h"
 #include "model/Text.h"
 #include "model/XsTree.h"
 #include "reader/FileIO.h"
@@ -340,7 +341,7 @@ std::string TSchema::GenerateUnit(std::string_view FileName, std::string_view Pr
     static constexpr std::string_view kType = "type\r\n";
     static constexpr std::string_view kEnd = "end.\r\n";
     std::string unit;
-    unit.reserve(header.size() + uses.size() + kType.size() + enumerations.size() + customTypes.size() +
+    ReserveLarge(unit, header.size() + uses.size() + kType.size() + enumerations.size() + customTypes.size() +
                  classSizes.Total() + ImplementationSize(functions) + kEnd.size());
     unit += header;
     unit += uses;

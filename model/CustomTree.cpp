@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "model/HugePages.h"
 #include "model/Limits.h"
 
 namespace velmora {
@@ -14,10 +15,10 @@ namespace velmora {
 
 namespace {
 
-// Blocks of 1 MiB: large enough that a tree of millions of nodes needs a few thousand,
-// small enough that a tiny schema touches little of its first one (pages fault in only
-// when written). A request above a quarter block gets a block of its own.
-constexpr std::size_t kArenaBlockBytes = std::size_t(1) << 20;
+// Blocks of one huge page (2 MiB), mapped aligned and advised so that each takes one
+// page fault rather than 512. A request above a quarter block gets a heap block of
+// its own.
+constexpr std::size_t kArenaBlockBytes = kHugePageBytes;
 constexpr std::size_t kArenaAlign = alignof(std::max_align_t);
 
 thread_local TNodeArena* OpenArena = nullptr;
@@ -27,22 +28,34 @@ thread_local const void* ArenaMark = nullptr;
 }  // namespace
 
 TNodeArena::~TNodeArena() {
-    for (char* block : FBlocks) std::free(block);
+    for (const TBlock& block : FBlocks) {
+        if (block.HugeBytes)
+            ReleaseHugeBlock(block.Data, block.HugeBytes);
+        else
+            std::free(block.Data);
+    }
 }
 
 void* TNodeArena::Allocate(std::size_t Size) {
     Size = (Size + kArenaAlign - 1) & ~(kArenaAlign - 1);
     if (Size > std::size_t(FEnd - FNext)) {
-        const bool own = Size > kArenaBlockBytes / 4;
-        const std::size_t bytes = own ? Size : kArenaBlockBytes;
-        char* block = static_cast<char*>(std::malloc(bytes));
+        if (Size > kArenaBlockBytes / 4) {  // the current block keeps its free tail
+            char* own = static_cast<char*>(std::malloc(Size));
+            if (!own) throw std::bad_alloc();
+            FBlocks.push_back({own, 0});
+            FUsed += Size;
+            return own;
+        }
+        char* block = static_cast<char*>(AllocateHugeBlock(kArenaBlockBytes));
+        std::size_t huge = kArenaBlockBytes;
+        if (!block) {
+            block = static_cast<char*>(std::malloc(kArenaBlockBytes));
+            huge = 0;
+        }
         if (!block) throw std::bad_alloc();
-        FBlocks.push_back(block);
-        FUsed += Size;
-        if (own) return block;  // the current block keeps its free tail
-        FNext = block + Size;
-        FEnd = block + bytes;
-        return block;
+        FBlocks.push_back({block, huge});
+        FNext = block;
+        FEnd = block + kArenaBlockBytes;
     }
     char* p = FNext;
     FNext += Size;
@@ -198,7 +211,7 @@ std::string TNodeCollection::TreeText(int32_t depth) const {
         throw ELimitError("The tree listing would take " + std::to_string(size) + " bytes, more than the limit of " +
                           std::to_string(limits::kMaxListingBytes) + " bytes (the tree nests too deep)");
     std::string out;
-    out.reserve(size);
+    ReserveLarge(out, size);
     ForEachListed(this, depth, [&](const TNodeItem* item, int32_t d) {
         out.append(std::size_t(d > 0 ? d : 0), '-');
         out += item->ClassName();

@@ -52,7 +52,11 @@ public:
     static bool TakeMark(const void* Object);
 
 private:
-    std::vector<char*> FBlocks;
+    struct TBlock {
+        char* Data;
+        std::size_t HugeBytes;  // 0: from the heap
+    };
+    std::vector<TBlock> FBlocks;
     char* FNext = nullptr;
     char* FEnd = nullptr;
     std::size_t FUsed = 0;

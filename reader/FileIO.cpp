@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "model/HugePages.h"
+
 namespace velmora {
 
 namespace {
@@ -32,7 +34,7 @@ std::string ReadFileBytes(const std::string& path) {
         throw EFileError(what + "it is a folder");
     }
     std::string data;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+    if (S_ISREG(st.st_mode) && st.st_size > 0) ReserveLarge(data, static_cast<std::size_t>(st.st_size));
     std::vector<char> buf(1 << 16);
     for (;;) {
         ssize_t got = ::read(fd, buf.data(), buf.size());

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "model/HugePages.h"
 #include "model/Limits.h"
 #include "model/Text.h"
 #include "reader/Locations.h"
@@ -59,7 +60,9 @@ void CutBetween(std::string& text, std::string_view open, std::string_view close
 // Comments first, then the content of documentation elements of either prefix: three
 // cuts in this order, each one pass over one buffer.
 std::string Preprocess(std::string_view text) {
-    std::string t(text);
+    std::string t;
+    ReserveLarge(t, text.size());
+    t.assign(text);
     CutBetween(t, "<!--", "-->");
     CutBetween(t, "<xsd:documentation>", "</xsd:documentation>");
     CutBetween(t, "<xs:documentation>", "</xs:documentation>");
@@ -137,7 +140,7 @@ std::string_view LocalName(std::string_view tag) {
 
 std::string NormalizeLineBreaks(std::string_view text) {
     std::string out;
-    out.reserve(text.size() + text.size() / 32);
+    ReserveLarge(out, text.size() + text.size() / 32);
     // Runs without a line break are copied whole.
     std::size_t pos = 0;
     while (pos < text.size()) {
