@@ -66,3 +66,16 @@ inline constexpr long kHttpTotalSeconds = 120;
 inline constexpr long kHttpMaxRedirects = 10;
 
 }  // namespace velmora::limits
+
+namespace velmora::limits {
+
+// Includes and imports walked in one load: a document met again along another path is
+// walked again, so a family importing the same documents along many paths grows
+// without bound; the largest real family (PWG) walks about 10 thousand documents.
+inline constexpr std::size_t kMaxWalksPerLoad = 1000000;
+
+// Nodes in one tree: about 5 times the largest real tree (PWG, 6.6 million nodes,
+// 1.7 GB); a bigger tree exhausts the memory of most machines before it is complete.
+inline constexpr std::size_t kMaxTreeNodes = std::size_t(1) << 25;
+
+}  // namespace velmora::limits

@@ -42,6 +42,9 @@ void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view F
     if (FDepth >= limits::kMaxIncludeDepth)
         throw ELimitError("Includes and imports nest more than " + std::to_string(limits::kMaxIncludeDepth) +
                            " levels deep at " + name);
+    if (++FWalks > FLoadLimits.MaxWalks)
+        throw ELimitError("The load walks more than " + std::to_string(FLoadLimits.MaxWalks) +
+                          " included and imported documents (the walk limit) at " + name);
 
     // Marks the document as walked for exactly as long as its walk lasts.
     struct ChainLink {

@@ -203,6 +203,8 @@ void TXmlSchema::LoadNodes(std::string_view Text, std::string_view FileName) {
     FByLocation.clear();
     FDocuments.clear();
     FDepth = 0;
+    FWalks = 0;
+    FNodes = 0;
     Document& doc = AddDocument(Text, FileName);
     // The main text heads the chain of walks: an include that leads back to its file is a cycle.
     std::string key;
@@ -264,6 +266,9 @@ TNodeItem* TXmlSchema::ProcessTag(Walk& walk, TNodeItem* CurrentParent, std::str
 }
 
 TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag) {
+    if (++FNodes > FLoadLimits.MaxNodes)
+        throw ELimitError("The tree grows past " + std::to_string(FLoadLimits.MaxNodes) + " nodes (the node limit) in " +
+                          std::string(walk.FileName));
     TNodeCollection* owner = Parent ? Parent->Children() : FRoot.get();
     TXsdNode* node = cls.Create(owner);
     if (Parent)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/CustomTree.h"
+#include "model/Limits.h"
 #include "model/XsTree.h"
 #include "reader/DocumentSource.h"
 #include "reader/HttpClient.h"
@@ -46,6 +47,12 @@ std::string_view LocalName(std::string_view tag);
 // Line breaks CR, LF and CR LF become CR LF, as a pane holds them.
 std::string NormalizeLineBreaks(std::string_view text);
 
+// The bounds of one load. The defaults are the program's; tests and the fuzzer shorten them.
+struct TLoadLimits {
+    std::size_t MaxWalks = limits::kMaxWalksPerLoad;
+    std::size_t MaxNodes = limits::kMaxTreeNodes;
+};
+
 class TXmlSchema {
 public:
     // Owns an HTTP client on libcurl, with the request header Accept "text/*", and
@@ -67,6 +74,8 @@ public:
                              std::string_view CompanyName);
     // The tree listing: TreeText of the root collection at depth 0.
     std::string NodeTree() const;
+
+    void SetLoadLimits(const TLoadLimits& Limits) { FLoadLimits = Limits; }
 
     TNodeCollection& Root() { return *FRoot; }
     IHttpClient& HttpClient() { return *FHttpClient; }
@@ -104,6 +113,10 @@ private:
     std::unordered_map<std::string, Document*> FByLocation;
     // Includes and imports being walked, one inside the other.
     std::size_t FDepth = 0;
+    // Includes and imports walked and nodes made in this load, against their limits.
+    std::size_t FWalks = 0;
+    std::size_t FNodes = 0;
+    TLoadLimits FLoadLimits;
 };
 
 }  // namespace velmora
