@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "model/HugePages.h"
-#include "model/Limits.h"
 
 namespace velmora {
 
@@ -22,8 +21,7 @@ std::string Cause(int err) { return std::strerror(err); }
 
 std::string ReadFileBytes(const std::string& path) {
     const std::string what = "Cannot open file " + path + ": ";
-    // Not blocking: opening a FIFO without a writer would wait for one forever.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw EFileError(what + Cause(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -35,17 +33,8 @@ std::string ReadFileBytes(const std::string& path) {
         ::close(fd);
         throw EFileError(what + "it is a folder");
     }
-    // A device or a pipe could be read without end (/dev/zero fills the memory).
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw EFileError(what + "not a regular file");
-    }
-    if (static_cast<unsigned long long>(st.st_size) > limits::kMaxDocumentBytes) {
-        ::close(fd);
-        throw EFileError(what + "larger than 4 GiB");
-    }
     std::string data;
-    if (st.st_size > 0) ReserveLarge(data, static_cast<std::size_t>(st.st_size));
+    if (S_ISREG(st.st_mode) && st.st_size > 0) ReserveLarge(data, static_cast<std::size_t>(st.st_size));
     std::vector<char> buf(1 << 16);
     for (;;) {
         ssize_t got = ::read(fd, buf.data(), buf.size());
@@ -62,7 +51,7 @@ std::string ReadFileBytes(const std::string& path) {
     return data;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+void WriteFileAtomically(const std::string& path, std::string_view bytes, bool Sync) {
     const std::string what = "Cannot create file " + path + ": ";
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
@@ -97,7 +86,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         }
         done += static_cast<std::size_t>(put);
     }
-    if (::fsync(fd) != 0) fail(errno);
+    if (Sync && ::fsync(fd) != 0) fail(errno);
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(name.data());
