@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/HugePages.h"
+#include "model/Limits.h"
 
 namespace velmora {
 
@@ -21,7 +22,8 @@ std::string Cause(int err) { return std::strerror(err); }
 
 std::string ReadFileBytes(const std::string& path) {
     const std::string what = "Cannot open file " + path + ": ";
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: opening a FIFO without a writer would wait for one forever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw EFileError(what + Cause(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -33,8 +35,17 @@ std::string ReadFileBytes(const std::string& path) {
         ::close(fd);
         throw EFileError(what + "it is a folder");
     }
+    // A device or a pipe could be read without end (/dev/zero fills the memory).
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EFileError(what + "not a regular file");
+    }
+    if (static_cast<unsigned long long>(st.st_size) > limits::kMaxDocumentBytes) {
+        ::close(fd);
+        throw EFileError(what + "larger than 4 GiB");
+    }
     std::string data;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) ReserveLarge(data, static_cast<std::size_t>(st.st_size));
+    if (st.st_size > 0) ReserveLarge(data, static_cast<std::size_t>(st.st_size));
     std::vector<char> buf(1 << 16);
     for (;;) {
         ssize_t got = ::read(fd, buf.data(), buf.size());
