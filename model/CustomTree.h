@@ -70,8 +70,11 @@ struct TArenaAllocator {
     TNodeArena* Arena = TNodeArena::Current();
 
     TArenaAllocator() = default;
+    explicit TArenaAllocator(TNodeArena* InArena) : Arena(InArena) {}
     template <class U>
     TArenaAllocator(const TArenaAllocator<U>& Other) : Arena(Other.Arena) {}
+    // A copy of a container lives on the heap: it may outlive the tree.
+    TArenaAllocator select_on_container_copy_construction() const { return TArenaAllocator(nullptr); }
 
     T* allocate(std::size_t n) {
         return Arena ? static_cast<T*>(Arena->Allocate(n * sizeof(T))) : std::allocator<T>().allocate(n);
