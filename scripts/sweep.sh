@@ -1,7 +1,8 @@
 #!/bin/sh
 # Converts every schema of the corpus with velmora-cli (a sanitizer build:
 # -DVELMORA_SANITIZE=ON) and reports per file: ok (a unit), error (a clear message,
-# exit status 1), crash (a signal, a sanitizer report, any other status) or timeout.
+# exit status 1), crash (a signal, a sanitizer report, any other status), timeout, or
+# not-run (the program could not be started).
 #
 # usage: scripts/sweep.sh BUILD_DIR [RESULTS_FILE]
 # Environment: VELMORA_CORPUS (default ../shared/corpus next to the repository),
@@ -30,6 +31,7 @@ find "$corpus" -type f -name '*.xsd' | sort | xargs -d '\n' -P "${SWEEP_JOBS:-1}
         0) outcome=ok ;;
         1) if grep -q "Sanitizer\|runtime error:" "$err"; then outcome=crash; else outcome=error; fi ;;
         124|137) outcome=timeout ;;
+        126|127) outcome=not-run ;;  # the program could not be started
         *) outcome=crash ;;
     esac
     printf "%s\t%s\t%s\n" "$outcome" "$1" "$(head -n 1 "$err" | cut -c1-300)"
