@@ -103,7 +103,7 @@ bool WriteOut(const std::string& target, const std::string& bytes) {
         return true;
     }
     try {
-        velmora::WriteFileAtomically(target, bytes, /*Sync=*/false);  // a unit is made again at any time
+        velmora::WriteFileAtomically(target, bytes);
     } catch (const std::exception& e) {
         Fail("", e.what());
         return false;

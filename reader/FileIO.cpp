@@ -62,7 +62,7 @@ std::string ReadFileBytes(const std::string& path) {
     return data;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes, bool Sync) {
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     const std::string what = "Cannot create file " + path + ": ";
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
@@ -97,7 +97,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, bool S
         }
         done += static_cast<std::size_t>(put);
     }
-    if (Sync && ::fsync(fd) != 0) fail(errno);
+    if (::fsync(fd) != 0) fail(errno);
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(name.data());

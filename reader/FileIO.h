@@ -17,11 +17,10 @@ std::string ReadFileBytes(const std::string& path);
 
 // Writes the bytes to a temporary file in the same folder and renames it into place,
 // so the file is either the old one or the complete new one. An existing file keeps
-// its permissions. Fails with "Cannot create file PATH: cause". With Sync the bytes
-// reach the disk before the rename (a document the user edited); without it the
-// rename alone keeps the file whole or old (output made again from its schema at any
-// time, where waiting for the disk would cost more than the conversion).
-void WriteFileAtomically(const std::string& path, std::string_view bytes, bool Sync = true);
+// its permissions. The bytes reach the disk before the rename, so that after a power
+// loss too the file is the old one or the new one, never an empty one. Fails with
+// "Cannot create file PATH: cause".
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 bool FileExists(const std::string& path);    // a regular file (a folder does not count)
 bool FolderExists(const std::string& path);
