@@ -21,12 +21,15 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -130,10 +133,14 @@ class Database {
   sqlite3* get() const { return db_; }
 
   // Records the connection's last error in `cause`; returns false for convenience.
-  bool Failed(std::string& cause) const {
+  bool Failed(std::string& cause) {
     cause = file_ + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+    lastError_ = db_ ? sqlite3_errcode(db_) : SQLITE_NOMEM;
     return false;
   }
+
+  // Whether the last recorded failure was another connection's lock.
+  bool FailedBusy() const { return lastError_ == SQLITE_BUSY || lastError_ == SQLITE_LOCKED; }
 
   // Runs constant SQL (several statements, no parameters).
   bool Run(std::string_view sql, std::string& cause) {
@@ -159,7 +166,26 @@ class Database {
  private:
   sqlite3* db_ = nullptr;
   std::string file_;
+  int lastError_ = SQLITE_OK;
 };
+
+// SQLite answers "busy" at once, without calling the busy handler, where waiting could
+// deadlock: a connection that already reads and then asks for the write lock. Switching a
+// brand-new file to WAL does exactly that, so two copies starting on a missing store can
+// meet it. Such attempts are repeated from the start until the busy timeout has passed.
+template <typename Attempt>
+auto RetryWhileBusy(Attempt attempt) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  auto pause = std::chrono::milliseconds(2);
+  for (;;) {
+    bool busy = false;
+    auto result = attempt(busy);
+    if (result || !busy || Clock::now() + pause > deadline) return result;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(100));
+  }
+}
 
 class Statement {
  public:
@@ -323,8 +349,13 @@ class SqliteKey final : public RegistryKey {
   bool Finish(Statement& write, const std::string& name, std::string& cause) {
     write.Bind(1, id_);
     write.Bind(2, name);
-    if (write.Step() != SQLITE_DONE) return db_->Failed(cause);
-    return true;
+    return RetryWhileBusy([&](bool& busy) {
+      sqlite3_reset(write.get());
+      if (write.Step() == SQLITE_DONE) return true;
+      db_->Failed(cause);
+      busy = db_->FailedBusy();
+      return false;
+    });
   }
 
   std::unique_ptr<Database> db_;
@@ -341,16 +372,22 @@ class SqliteBackend final : public RegistryBackend {
     bool privateFolder = root == RegistryRoot::CurrentUser || Env("VELMORA_REGISTRY_DIR");
     if (!EnsureFolder(file.parent_path(), privateFolder ? 0700 : 0755, cause)) return nullptr;
 
-    auto db = std::make_unique<Database>();
-    if (!db->Open(file, cause)) return nullptr;
-    // Fails on a file that is not a database, before anything is written to it.
-    if (!db->Run("PRAGMA journal_mode = WAL", cause)) return nullptr;
-
     const char* rootName = RootName(root);
-    std::optional<std::int64_t> id = FindKey(*db, rootName, path);
-    if (!id) id = CreateKey(*db, rootName, path, cause);
-    if (!id) return nullptr;
-    return std::make_unique<SqliteKey>(std::move(db), *id);
+    return RetryWhileBusy([&](bool& busy) -> std::unique_ptr<RegistryKey> {
+      auto db = std::make_unique<Database>();
+      if (!db->Open(file, cause)) return nullptr;
+      // Fails on a file that is not a database, before anything is written to it.
+      std::optional<std::int64_t> id;
+      if (db->Run("PRAGMA journal_mode = WAL", cause)) {
+        id = FindKey(*db, rootName, path);
+        if (!id) id = CreateKey(*db, rootName, path, cause);
+      }
+      if (!id) {
+        busy = db->FailedBusy();
+        return nullptr;
+      }
+      return std::make_unique<SqliteKey>(std::move(db), *id);
+    });
   }
 };
 

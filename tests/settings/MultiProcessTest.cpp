@@ -1,7 +1,9 @@
 // Several copies of the program share one store: what one writes, the next reads, and
 // writers running at the same time lose nothing.
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "RegistryTestSupport.h"
 #include "settings/BriskRegistry.h"
@@ -93,6 +95,26 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
                                    " AND type = 'REG_DWORD' AND name = substr(name, 1, 1) || data"),
             std::to_string(2 * kCount));
   EXPECT_EQ(registry_.ReadInteger(true, "Settings", "B999", -1), kCount - 1);
+}
+
+// A copy that finds the brand-new store still write-locked by another copy creating it
+// waits for it: SQLite refuses the switch to WAL at once there, without the busy timeout.
+TEST_F(RegistryTest, NewStoreStillLockedByItsCreatorIsWaitedFor) {
+  sqlite3* creator = nullptr;
+  ASSERT_EQ(sqlite3_open(UserStore().c_str(), &creator), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(creator, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([creator] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(creator, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  try {
+    registry_.WriteInteger(true, "Settings", "Width", 640);
+  } catch (const ERegistryException& e) {
+    ADD_FAILURE() << e.what() << ": " << e.Cause();
+  }
+  release.join();
+  sqlite3_close(creator);
+  EXPECT_EQ(registry_.ReadInteger(true, "Settings", "Width", -1), 640);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   } catch (const ERegistryException& e) {
-    std::printf("error: %s\n", e.what());
+    std::printf("error: %s (%s)\n", e.what(), e.Cause().c_str());
     return 1;
   } catch (const std::logic_error&) {  // a number argument that is not a number
     return Usage();
