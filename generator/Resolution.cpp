@@ -1,11 +1,13 @@
 #include "generator/Resolution.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "generator/ClassTemplates.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
 #include "generator/Walk.h"
+#include "model/HugePages.h"
 
 namespace velmora {
 
@@ -24,108 +26,231 @@ bool DerivesFrom(const TNodeClassInfo* Class, const TNodeClassInfo& Base) {
     return false;
 }
 
-// One pre-order pass below Root; the first declaration of each key stays.
-std::shared_ptr<TSchemaIndex> BuildIndex(TNodeItem* Root) {
-    auto index = std::make_shared<TSchemaIndex>();
-    index->Root = Root;
-    if (!Root) return index;
-    std::size_t entries = 0;
-    WalkBelow(*Root, [&](TNodeItem* node) {
-        if (NodeIs<TSimpleType>(node)) ++entries;
-        else if (NodeIs<TXsdIdNameRef>(node)) entries += NodeIs<TComplexType>(node) ? 4 : 2;
-        return TWalkStep::Descend;
-    });
-    index->Reserve(entries);
-    WalkBelow(*Root, [&](TNodeItem* node) {
-        if (auto* simple = NodeAs<TSimpleType>(node)) {
-            index->Add(&kNamedTypeKind, simple->Name, simple);
-        } else if (auto* decl = NodeAs<TXsdIdNameRef>(node)) {
-            if (auto* complex = NodeAs<TComplexType>(decl)) {
-                index->Add(&kComplexTypeKind, complex->Name(), complex);
-                index->Add(&kNamedTypeKind, complex->Name(), complex);
-            }
-            // A declaration, not another reference: its Name is its name attribute. It is
-            // found by its own class and as any named declaration.
-            if (decl->Ref().empty()) {
-                index->Add(&decl->Info(), decl->Name(), decl);
-                index->Add(&TXsdIdNameRef::ClassInfo, decl->Name(), decl);
-            }
-        }
-        return TWalkStep::Descend;
-    });
-    return index;
-}
-
-// Roots whose index is alive, each held by the nodes of its tree. An entry whose
-// tree is gone has expired and is rebuilt when a new tree takes the same address.
-std::unordered_map<const TNodeItem*, std::weak_ptr<TSchemaIndex>>& LiveIndexes() {
-    thread_local std::unordered_map<const TNodeItem*, std::weak_ptr<TSchemaIndex>> live;
-    return live;
-}
-
-void ForgetExpired(std::unordered_map<const TNodeItem*, std::weak_ptr<TSchemaIndex>>& live) {
-    for (auto it = live.begin(); it != live.end();)
-        it = it->second.expired() ? live.erase(it) : std::next(it);
-}
-
-}  // namespace
-
-// Kinds are static class tables and two static markers, all within one small data
-// segment: their addresses, shifted, fit 32 bits without two of them meeting.
-uint32_t TSchemaIndex::KindOf(const void* Kind) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Kind) >> 3); }
-
-uint32_t TSchemaIndex::HashOf(uint32_t Kind, std::string_view Name) {
-    uint64_t h = std::hash<std::string_view>()(Name) ^ (uint64_t(Kind) * 0x9E3779B97F4A7C15ull);
+uint32_t HashOf(std::string_view Name) {
+    const uint64_t h = std::hash<std::string_view>()(Name);
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+// What the index holds: simple types, complex types, and declarations (Ref empty).
+bool IsIndexed(TNodeItem* Node) {
+    if (NodeIs<TSimpleType>(Node)) return true;
+    auto* decl = NodeAs<TXsdIdNameRef>(Node);
+    return decl && (decl->Ref().empty() || NodeIs<TComplexType>(decl));
+}
+
 // The name a node is recorded under: a simpleType's name, a declaration's Name.
-std::string_view TSchemaIndex::NameOf(TXsdNode* Node) {
+std::string_view NameOf(TXsdNode* Node) {
     if (auto* simple = NodeAs<TSimpleType>(Node)) return simple->Name;
     return static_cast<TXsdIdNameRef*>(Node)->Name();
 }
 
-bool TSchemaIndex::Holds(const TSlot& Slot, uint32_t Hash, uint32_t Kind, std::string_view Name) const {
-    return Slot.Hash == Hash && Slot.Kind == Kind && NameOf(Slot.Node) == Name;
+// Does the indexed node answer a lookup of Kind? A declaration is found by its own
+// class and as any named declaration; complex types also by the two type lookups.
+bool Answers(TXsdNode* Node, const void* Kind) {
+    if (Kind == &kNamedTypeKind) return NodeIs<TSimpleType>(Node) || NodeIs<TComplexType>(Node);
+    if (Kind == &kComplexTypeKind) return NodeIs<TComplexType>(Node);
+    auto* decl = NodeAs<TXsdIdNameRef>(Node);
+    return decl && decl->Ref().empty() && (Kind == &TXsdIdNameRef::ClassInfo || Kind == &decl->Info());
 }
 
-void TSchemaIndex::Rehash(std::size_t Slots) {
-    std::vector<TSlot> old = std::move(FSlots);
-    FSlots.assign(Slots, TSlot{});
-    const std::size_t mask = FSlots.size() - 1;
-    for (const TSlot& slot : old) {
-        if (!slot.Node) continue;
-        std::size_t i = slot.Hash & mask;
-        while (FSlots[i].Node) i = (i + 1) & mask;
-        FSlots[i] = slot;
+// Fresh memory for Count elements of T, advised for huge pages when it spans some: on
+// large trees the index is several megabytes written once.
+template <class T>
+std::vector<T> FreshVector(std::size_t Count) {
+    std::vector<T> v;
+    v.reserve(Count);
+    AdviseHugePages(v.data(), Count * sizeof(T));
+    v.resize(Count);
+    return v;
+}
+
+}  // namespace
+
+// The index of one whole tree. Each name owns a run of entries in document order (every
+// indexed node of that name, whatever its kind); a schema root's lookup takes the first
+// entry of the run that lies inside the root's range of pre-order numbers and answers
+// the kind asked for.
+struct TLoadIndex {
+    struct TEntry {
+        TXsdNode* Node;
+        uint32_t Order;  // pre-order number in the indexed tree
+    };
+    // Open addressing with linear probing, at most half full; Count 0 marks a free slot.
+    struct TSlot {
+        uint32_t Hash = 0;
+        uint32_t Begin = 0;  // the name's run in Entries
+        uint32_t Count = 0;
+    };
+
+    const TSlot* Probe(std::string_view Name) const {
+        if (Slots.empty()) return nullptr;
+        const uint32_t hash = HashOf(Name);
+        const std::size_t mask = Slots.size() - 1;
+        for (std::size_t i = hash & mask; Slots[i].Count; i = (i + 1) & mask) {
+            const TSlot& slot = Slots[i];
+            if (slot.Hash == hash && NameOf(Entries[slot.Begin].Node) == Name) return &slot;
+        }
+        return nullptr;
+    }
+
+    std::vector<TSlot> Slots;
+    std::vector<TEntry> Entries;
+    TNodeMap<TXsdIdBase*> ChainEnds;
+    std::vector<TSchemaIndex> Roots;  // the indexed top and every schema node below it
+    TNodeMap<uint32_t> RootAt;        // a root's place in Roots
+};
+
+namespace {
+
+// Pre-order below Top, numbering the nodes from 1 (Top is 0). Visit(node, order) sees
+// each node; Leave(closes, order) is told when the children of a node for which Visit
+// answered `closes` (not kNoRange) are done, order being the last number inside.
+constexpr uint32_t kNoRange = UINT32_MAX;
+template <class Visit, class Leave>
+void NumberedWalk(TNodeItem* Top, Visit&& visit, Leave&& leave) {
+    struct TPending {
+        const TNodeCollection* Children;
+        std::size_t Next;
+        uint32_t Closes;
+    };
+    std::vector<TPending> pending;
+    if (Top->HasChildren()) pending.push_back({Top->ChildrenIfAny(), 0, kNoRange});
+    uint32_t order = 0;
+    while (!pending.empty()) {
+        TPending& top = pending.back();
+        if (top.Next == top.Children->Count()) {
+            if (top.Closes != kNoRange) leave(top.Closes, order);
+            pending.pop_back();
+            continue;
+        }
+        TNodeItem* node = top.Children->Items(top.Next++);
+        const uint32_t closes = visit(node, ++order);
+        if (node->HasChildren())
+            pending.push_back({node->ChildrenIfAny(), 0, closes});
+        else if (closes != kNoRange)
+            leave(closes, order);
     }
 }
 
-void TSchemaIndex::Reserve(std::size_t Entries) {
-    std::size_t slots = 1024;
-    while (slots < 2 * Entries) slots *= 2;  // at most half full
-    if (slots > FSlots.size()) Rehash(slots);
+// Three passes below Top: the first counts the indexed nodes and notes the range of every
+// schema root; the second counts them per name; the third places each in its name's run,
+// so the runs keep document order and nothing is allocated on the way.
+std::shared_ptr<TLoadIndex> BuildIndex(TNodeItem* Top) {
+    auto load = std::make_shared<TLoadIndex>();
+    auto openRoot = [&](TNodeItem* root, uint32_t order) {
+        TSchemaIndex view;
+        view.Root = root;
+        view.Load = load.get();
+        view.ChainEnds = &load->ChainEnds;
+        view.First = order + 1;  // the root itself is no declaration
+        load->RootAt.emplace(root, static_cast<uint32_t>(load->Roots.size()));
+        load->Roots.push_back(view);
+        return static_cast<uint32_t>(load->Roots.size() - 1);
+    };
+    std::size_t indexed = 0;
+    uint32_t last = 0;
+    openRoot(Top, 0);
+    NumberedWalk(
+        Top,
+        [&](TNodeItem* node, uint32_t order) {
+            last = order;
+            if (IsIndexed(node)) ++indexed;
+            return NodeIs<TSchema>(node) ? openRoot(node, order) : kNoRange;
+        },
+        [&](uint32_t root, uint32_t order) { load->Roots[root].Last = order + 1; });
+    load->Roots[0].Last = last + 1;
+    if (indexed == 0) return load;
+
+    std::size_t slots = 16;
+    while (slots < 2 * indexed) slots *= 2;
+    load->Slots = FreshVector<TLoadIndex::TSlot>(slots);
+    const std::size_t mask = slots - 1;
+    // Second pass: the slot of each indexed node, in document order; a new name's slot
+    // remembers one node of that name (in Begin, as a place in `named`) until the runs are laid out.
+    std::vector<uint32_t> slotOf = FreshVector<uint32_t>(indexed);
+    std::vector<TXsdNode*> named = FreshVector<TXsdNode*>(indexed);
+    std::size_t n = 0;
+    WalkBelow(*Top, [&](TNodeItem* node) {
+        if (!IsIndexed(node)) return TWalkStep::Descend;
+        auto* xsd = static_cast<TXsdNode*>(node);
+        const std::string_view name = NameOf(xsd);
+        const uint32_t hash = HashOf(name);
+        std::size_t i = hash & mask;
+        for (;; i = (i + 1) & mask) {
+            TLoadIndex::TSlot& slot = load->Slots[i];
+            if (!slot.Count) {
+                slot = TLoadIndex::TSlot{hash, static_cast<uint32_t>(n), 0};
+                break;
+            }
+            if (slot.Hash == hash && NameOf(named[slot.Begin]) == name) break;
+        }
+        ++load->Slots[i].Count;
+        named[n] = xsd;
+        slotOf[n++] = static_cast<uint32_t>(i);
+        return TWalkStep::Descend;
+    });
+    uint32_t next = 0;
+    for (TLoadIndex::TSlot& slot : load->Slots) {
+        if (!slot.Count) continue;
+        slot.Begin = next;
+        next += slot.Count;
+        slot.Count = 0;  // counts again while placing
+    }
+    named = {};
+    // Third pass: each node into its run, with its number.
+    load->Entries = FreshVector<TLoadIndex::TEntry>(indexed);
+    n = 0;
+    NumberedWalk(
+        Top,
+        [&](TNodeItem* node, uint32_t order) {
+            if (IsIndexed(node)) {
+                TLoadIndex::TSlot& slot = load->Slots[slotOf[n++]];
+                load->Entries[slot.Begin + slot.Count++] = TLoadIndex::TEntry{static_cast<TXsdNode*>(node), order};
+            }
+            return kNoRange;
+        },
+        [](uint32_t, uint32_t) {});
+    return load;
 }
 
-void TSchemaIndex::Add(const void* Kind, std::string_view Name, TXsdNode* Node) {
-    if (2 * (FCount + 1) > FSlots.size()) Rehash(FSlots.empty() ? 1024 : 2 * FSlots.size());
-    const uint32_t kind = KindOf(Kind);
-    const uint32_t hash = HashOf(kind, Name);
-    const std::size_t mask = FSlots.size() - 1;
-    std::size_t i = hash & mask;
-    for (; FSlots[i].Node; i = (i + 1) & mask)
-        if (Holds(FSlots[i], hash, kind, Name)) return;  // the first stays
-    FSlots[i] = TSlot{Node, hash, kind};
-    ++FCount;
+// Trees whose index is alive, each held by the nodes of its tree. An entry whose tree
+// is gone has expired and is rebuilt when a new tree takes the same address.
+std::unordered_map<const TNodeItem*, std::weak_ptr<TLoadIndex>>& LiveIndexes() {
+    thread_local std::unordered_map<const TNodeItem*, std::weak_ptr<TLoadIndex>> live;
+    return live;
 }
+
+void ForgetExpired(std::unordered_map<const TNodeItem*, std::weak_ptr<TLoadIndex>>& live) {
+    for (auto it = live.begin(); it != live.end();)
+        it = it->second.expired() ? live.erase(it) : std::next(it);
+}
+
+std::shared_ptr<TSchemaIndex> ViewOf(const std::shared_ptr<TLoadIndex>& Load, const TNodeItem* Root) {
+    auto* at = Load->RootAt.find(Root);
+    if (!at) return nullptr;
+    return std::shared_ptr<TSchemaIndex>(Load, &Load->Roots[at->second]);
+}
+
+std::shared_ptr<TSchemaIndex> LiveView(const TNodeItem* Key, const TNodeItem* Root) {
+    auto& live = LiveIndexes();
+    auto it = live.find(Key);
+    if (it == live.end()) return nullptr;
+    auto load = it->second.lock();
+    return load ? ViewOf(load, Root) : nullptr;
+}
+
+}  // namespace
 
 TXsdNode* TSchemaIndex::Find(const void* Kind, std::string_view Name) const {
-    if (FSlots.empty()) return nullptr;
-    const uint32_t kind = KindOf(Kind);
-    const uint32_t hash = HashOf(kind, Name);
-    const std::size_t mask = FSlots.size() - 1;
-    for (std::size_t i = hash & mask; FSlots[i].Node; i = (i + 1) & mask)
-        if (Holds(FSlots[i], hash, kind, Name)) return FSlots[i].Node;
+    const TLoadIndex::TSlot* slot = Load->Probe(Name);
+    if (!slot) return nullptr;
+    const TLoadIndex::TEntry* run = Load->Entries.data() + slot->Begin;
+    const TLoadIndex::TEntry* end = run + slot->Count;
+    // Most names are declared once, or first inside this root: no search.
+    if (run->Order < First)
+        run = std::lower_bound(run, end, First, [](const TLoadIndex::TEntry& e, uint32_t o) { return e.Order < o; });
+    for (; run != end && run->Order < Last; ++run)
+        if (Answers(run->Node, Kind)) return run->Node;
     return nullptr;
 }
 
@@ -156,14 +281,28 @@ TXsdNode* TSchemaIndex::NamedType(std::string_view TypeName) const {
 }
 
 std::shared_ptr<TSchemaIndex> IndexOf(TNodeItem* Root) {
-    auto& live = LiveIndexes();
-    auto it = live.find(Root);
-    if (it != live.end())
-        if (auto index = it->second.lock()) return index;
-    auto index = BuildIndex(Root);
-    if (live.size() >= 64) ForgetExpired(live);
-    live[Root] = index;
-    return index;
+    // Consecutive lookups mostly come from the same schema root.
+    thread_local const TNodeItem* lastRoot = nullptr;
+    thread_local std::weak_ptr<TSchemaIndex> lastView;
+    if (Root == lastRoot)
+        if (auto view = lastView.lock()) return view;
+
+    // A schema root (or the top) is covered by the index of its whole tree; any other
+    // node asked about directly gets an index of its own subtree.
+    TNodeItem* top = Root;
+    while (top->Parent) top = top->Parent;
+    TNodeItem* key = Root == top || NodeIs<TSchema>(Root) ? top : Root;
+    auto view = LiveView(key, Root);
+    if (!view) {
+        auto load = BuildIndex(key);
+        auto& live = LiveIndexes();
+        if (live.size() >= 64) ForgetExpired(live);
+        live[key] = load;
+        view = ViewOf(load, Root);
+    }
+    lastRoot = Root;
+    lastView = view;
+    return view;
 }
 
 namespace {
@@ -245,8 +384,8 @@ TXsdIdBase* ChainEnd(TSchemaIndex& Index, TNodeItem& Node) {
     std::vector<const TNodeItem*> path;
     TXsdIdBase* found = nullptr;
     for (TNodeItem* x = &Node;;) {
-        auto known = Index.ChainEnds.find(x);
-        if (known != Index.ChainEnds.end()) {
+        auto known = Index.ChainEnds->find(x);
+        if (known != Index.ChainEnds->end()) {
             found = known->second;
             break;
         }
@@ -259,7 +398,7 @@ TXsdIdBase* ChainEnd(TSchemaIndex& Index, TNodeItem& Node) {
         }
         x = first;
     }
-    for (const TNodeItem* x : path) Index.ChainEnds.emplace(x, found);
+    for (const TNodeItem* x : path) Index.ChainEnds->emplace(x, found);
     return found;
 }
 

@@ -2,8 +2,11 @@
 // attributes, groups and complex types.
 //
 // The tree never changes once loaded, so every lookup by name goes through an index
-// built once per schema root: one pre-order pass that keeps, for each name, the first
-// declaration of each node class. Lookups are exact (case-sensitive).
+// built once per tree: one pre-order pass that numbers the nodes and records, for each
+// name and node class, every declaration in document order. A schema root sees the
+// first of them that lies inside its own subtree (a contiguous range of numbers), so
+// the included documents' roots cost nothing of their own. Lookups are exact
+// (case-sensitive).
 #pragma once
 
 #include <cstddef>
@@ -19,6 +22,11 @@
 
 namespace velmora {
 
+struct TLoadIndex;
+
+// The declarations one schema root sees: the lookups of the index built once for the
+// whole tree, narrowed to the nodes below this root. Every schema root of a tree (the
+// main document's and each included or imported document's) shares that one index.
 struct TSchemaIndex {
     // The first declaration (Ref empty) below the root with this exact Name, of the
     // class or one of its subclasses.
@@ -30,36 +38,17 @@ struct TSchemaIndex {
     // An empty name is never a named type: an untyped element would otherwise read "T"
     // whenever the schema holds an anonymous complex type.
     TXsdNode* NamedType(std::string_view TypeName) const;
-
-    // Makes room for Entries records without growing on the way.
-    void Reserve(std::size_t Entries);
-    // Records Node under (Kind, Name) unless that key has a node already.
-    void Add(const void* Kind, std::string_view Name, TXsdNode* Node);
     TXsdNode* Find(const void* Kind, std::string_view Name) const;
 
     // The first restriction or extension that ends a chain of first children, per node
-    // of the chain (nullptr: the chain ends without one).
-    TNodeMap<TXsdIdBase*> ChainEnds;
+    // of the chain (nullptr: the chain ends without one). Shared by all roots of the tree.
+    TNodeMap<TXsdIdBase*>* ChainEnds = nullptr;
     // The schema root the index was built for (a lookup of a class without entries walks it).
     TNodeItem* Root = nullptr;
-
-private:
-    // Open addressing with linear probing: one contiguous table of small slots; a lookup
-    // touches one slot run and compares names (read from the node) only where the
-    // hashes and kinds agree.
-    struct TSlot {
-        TXsdNode* Node = nullptr;
-        uint32_t Hash = 0;
-        uint32_t Kind = 0;
-    };
-    static uint32_t HashOf(uint32_t Kind, std::string_view Name);
-    static uint32_t KindOf(const void* Kind);
-    static std::string_view NameOf(TXsdNode* Node);
-    bool Holds(const TSlot& Slot, uint32_t Hash, uint32_t Kind, std::string_view Name) const;
-    void Rehash(std::size_t Slots);
-
-    std::vector<TSlot> FSlots;
-    std::size_t FCount = 0;
+    const TLoadIndex* Load = nullptr;
+    // The root's subtree as pre-order numbers of the indexed tree: [First, Last).
+    uint32_t First = 0;
+    uint32_t Last = 0;
 };
 
 // The index of the tree below Root, built on first use and shared by every node of that

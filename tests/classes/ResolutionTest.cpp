@@ -102,11 +102,27 @@ TEST(TypeValue, TypesDeclaredInAnIncludedDocumentGetThePrefix) {
     TXsdNode* included = add(include, "<xs:schema>");
     auto* inner = dynamic_cast<TElement*>(add(included, R"(<xs:element name="y" type="Local"/>)"));
     add(included, R"(<xs:complexType name="Shared"/>)");
+    // The same document included a second time, one level deeper, below a document that
+    // declares Local itself.
+    TXsdNode* middle = add(add(schema, R"(<xs:include schemaLocation="middle.xsd"/>)"), "<xs:schema>");
+    auto* middleY = dynamic_cast<TElement*>(add(middle, R"(<xs:element name="y" type="Local"/>)"));
+    TXsdNode* again = add(add(middle, R"(<xs:include schemaLocation="common.xsd"/>)"), "<xs:schema>");
+    auto* innerAgain = dynamic_cast<TElement*>(add(again, R"(<xs:element name="y" type="Local"/>)"));
+    add(again, R"(<xs:complexType name="Shared"/>)");
+    add(middle, R"(<xs:complexType name="Local"/>)");
     auto* outer = dynamic_cast<TElement*>(add(schema, R"(<xs:element name="x" type="Shared"/>)"));
     add(schema, R"(<xs:complexType name="Local"/>)");
     EXPECT_EQ(outer->TypeValue(), "TShared");
-    // Lookups from inside the included document search that document only.
+    // Lookups from inside an included document search that document only.
     EXPECT_EQ(inner->TypeValue(), "Local");
+    EXPECT_EQ(innerAgain->TypeValue(), "Local");
+    EXPECT_EQ(middleY->TypeValue(), "TLocal");
+    // The first declaration in document order below each root: the outer document meets
+    // the first copy of common.xsd, the middle one its own copy.
+    EXPECT_EQ(FindDeclaration(schema, "y", TElement::ClassInfo), inner);
+    EXPECT_EQ(FindDeclaration(middle, "y", TElement::ClassInfo), middleY);
+    EXPECT_EQ(FindDeclaration(again, "y", TElement::ClassInfo), innerAgain);
+    EXPECT_EQ(FindDeclaration(again, "x", TElement::ClassInfo), nullptr);
 }
 
 TEST(DefaultValue, AReferenceInheritsItsDeclarationsDefault) {
