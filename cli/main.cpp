@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ void Fail(const std::string& file, const std::string& message) {
 }
 
 // Converts one schema; returns the text to write, or false after reporting why not.
-bool Convert(const Options& opt, const std::string& path, std::string& result) {
+bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<velmora::TDocumentCache>& cache,
+             std::string& result) {
     std::string text;
     try {
         text = velmora::NormalizeLineBreaks(velmora::ReadFileBytes(path));
@@ -78,6 +80,7 @@ bool Convert(const Options& opt, const std::string& path, std::string& result) {
     }
     try {
         velmora::TXmlSchema schema;
+        schema.ShareDocuments(cache);
         schema.LoadNodes(text, path);
         result = opt.tree ? schema.NodeTree() : schema.GenerateUnit(path, opt.programmer, opt.company);
     } catch (const std::bad_alloc&) {
@@ -155,9 +158,11 @@ int main(int argc, char** argv) {
         return UsageError("no such folder: " + opt.outputDir);
 
     int status = 0;
+    // The schemas of one run share their included documents: each is read once.
+    auto cache = std::make_shared<velmora::TDocumentCache>();
     for (const std::string& path : opt.schemas) {
         std::string result;
-        if (!Convert(opt, path, result)) {
+        if (!Convert(opt, path, cache, result)) {
             status = 1;
             continue;
         }

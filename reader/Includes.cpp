@@ -62,6 +62,20 @@ void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view F
     WalkTags(*doc, name, &node);
 }
 
+template <class TRead>
+TXmlSchema::Document& TXmlSchema::CachedDocument(const std::string& Key, std::string_view FileName, TRead&& Read) {
+    if (FCache) {
+        auto it = FCache->FByLocation.find(Key);
+        if (it != FCache->FByLocation.end()) {
+            FDocuments.push_back(it->second);  // the tree views into its text
+            return *it->second;
+        }
+    }
+    Document& doc = AddDocument(Read(), FileName);
+    if (FCache) FCache->FByLocation.emplace(Key, FDocuments.back());
+    return doc;
+}
+
 TXmlSchema::Document& TXmlSchema::LocalDocument(const std::string& Path, bool IsImport) {
     std::string asBuilt = 'p' + Path;
     if (auto it = FByLocation.find(asBuilt); it != FByLocation.end()) return *it->second;
@@ -72,10 +86,12 @@ TXmlSchema::Document& TXmlSchema::LocalDocument(const std::string& Path, bool Is
     if (auto it = FByLocation.find(key); it != FByLocation.end()) {
         doc = it->second;
     } else {
-        // Read as a text file: its line breaks become CR LF, and it ends with one.
-        std::string text = NormalizeLineBreaks(FSource->ReadFile(Path));
-        if (!text.empty() && !EndsWith(text, CRLF)) text += CRLF;
-        doc = &AddDocument(text, Path);
+        doc = &CachedDocument(key, Path, [&] {
+            // Read as a text file: its line breaks become CR LF, and it ends with one.
+            std::string text = NormalizeLineBreaks(FSource->ReadFile(Path));
+            if (!text.empty() && !EndsWith(text, CRLF)) text += CRLF;
+            return text;
+        });
         FByLocation.emplace(std::move(key), doc);
     }
     FByLocation.emplace(std::move(asBuilt), doc);
@@ -85,7 +101,7 @@ TXmlSchema::Document& TXmlSchema::LocalDocument(const std::string& Path, bool Is
 TXmlSchema::Document& TXmlSchema::RemoteDocument(const std::string& Url) {
     std::string key = 'u' + Url;
     if (auto it = FByLocation.find(key); it != FByLocation.end()) return *it->second;
-    Document& doc = AddDocument(FSource->Fetch(Url), Url);
+    Document& doc = CachedDocument(key, Url, [&] { return FSource->Fetch(Url); });
     FByLocation.emplace(std::move(key), &doc);
     return doc;
 }

@@ -214,12 +214,16 @@ void TXmlSchema::LoadNodes(std::string_view Text, std::string_view FileName) {
         key = 'f' + *canonical;
     }
     if (!key.empty()) FByLocation.emplace(std::move(key), &doc);
-    doc.Walking = true;
+    struct Heading {  // the main text heads the chain for as long as its walk lasts
+        Document& Doc;
+        explicit Heading(Document& d) : Doc(d) { Doc.Walking = true; }
+        ~Heading() { Doc.Walking = false; }
+    } heading(doc);
     WalkTags(doc, FileName, nullptr);
 }
 
 TXmlSchema::Document& TXmlSchema::AddDocument(std::string_view Text, std::string_view FileName) {
-    auto doc = std::make_unique<Document>();
+    auto doc = std::make_shared<Document>();
     doc->Text = Preprocess(Text);
     if (doc->Text.size() > limits::kMaxDocumentBytes)
         throw ESchemaError("The schema " + std::string(FileName) + " is larger than 4 GiB");

@@ -40,6 +40,26 @@ struct TTagSpan {
 // where every double quote anywhere in the text toggles the quote state.
 std::vector<TTagSpan> CutTags(std::string_view text);
 
+// Included and imported documents kept from one load to the next, read, preprocessed and
+// cut into tags once: a batch of schemas that share a family of common documents reads
+// each of them once. For a run over files that do not change meanwhile (the command
+// line's batch). Loads that share a cache take turns; they never run at once.
+class TDocumentCache {
+private:
+    friend class TXmlSchema;
+    struct Document;
+    // By canonical location: "f" + canonical path, "u" + normalised URL.
+    std::unordered_map<std::string, std::shared_ptr<Document>> FByLocation;
+};
+
+// One loaded text: preprocessed once and cut into tags once, then walked as often as it
+// is included.
+struct TDocumentCache::Document {
+    std::string Text;
+    std::vector<TTagSpan> Tags;
+    bool Walking = false;  // a walk of it is under way: including it again is a cycle
+};
+
 bool IsXsdTag(std::string_view tag);
 TTagKind ClassifyTag(std::string_view tag);
 std::string_view LocalName(std::string_view tag);
@@ -76,21 +96,21 @@ public:
     std::string NodeTree() const;
 
     void SetLoadLimits(const TLoadLimits& Limits) { FLoadLimits = Limits; }
+    // Later loads take included and imported documents from Cache, and leave there those
+    // they read; without a cache every load reads its documents afresh.
+    void ShareDocuments(std::shared_ptr<TDocumentCache> Cache) { FCache = std::move(Cache); }
 
     TNodeCollection& Root() { return *FRoot; }
     IHttpClient& HttpClient() { return *FHttpClient; }
 
 private:
-    // One loaded text: preprocessed once and cut into tags once, then walked as often
-    // as it is included.
-    struct Document {
-        std::string Text;
-        std::vector<TTagSpan> Tags;
-        bool Walking = false;  // a walk of it is under way: including it again is a cycle
-    };
+    using Document = TDocumentCache::Document;
     struct Walk;
 
     Document& AddDocument(std::string_view Text, std::string_view FileName);
+    // The document Key names, from the shared cache, read by Read when it is not there.
+    template <class TRead>
+    Document& CachedDocument(const std::string& Key, std::string_view FileName, TRead&& Read);
     Document& LocalDocument(const std::string& Path, bool IsImport);
     Document& RemoteDocument(const std::string& Url);
 
@@ -107,7 +127,8 @@ private:
     std::unique_ptr<IHttpClient> FHttpClient;
     std::unique_ptr<IDocumentSource> FSource;
     // The loaded texts: node properties are views into them, so they live as long as the tree.
-    std::vector<std::unique_ptr<Document>> FDocuments;
+    std::vector<std::shared_ptr<Document>> FDocuments;
+    std::shared_ptr<TDocumentCache> FCache;
     // The documents of this load by location, each read or fetched once: "f" + canonical
     // path, "p" + path as built (spares the file system a lookup), "u" + normalised URL.
     std::unordered_map<std::string, Document*> FByLocation;

@@ -74,6 +74,27 @@ TEST_F(CommandLine, OutputDirWritesEachUnitUnderItsDefaultName) {
     EXPECT_NE(unit.find("unit Umyschemav1;\r\n"), std::string::npos);
 }
 
+TEST_F(CommandLine, ABatchGivesTheUnitsOfSeparateRuns) {
+    // Both include common.xsd, which the batch reads once for the two.
+    Write("common.xsd", "<xs:schema><xs:complexType name=\"Shared\"><xs:sequence>"
+                        "<xs:element name=\"v\" type=\"xs:int\"/></xs:sequence></xs:complexType></xs:schema>");
+    Write("first.xsd", "<xs:schema><xs:include schemaLocation=\"common.xsd\"/>"
+                       "<xs:element name=\"a\" type=\"Shared\"/></xs:schema>");
+    Write("second.xsd", "<xs:schema><xs:include schemaLocation=\"./common.xsd\"/>"
+                        "<xs:complexType name=\"B\"><xs:sequence><xs:element name=\"s\" type=\"Shared\"/>"
+                        "</xs:sequence></xs:complexType></xs:schema>");
+    fs::create_directories(dir / "batch");
+    fs::create_directories(dir / "one");
+    ASSERT_EQ(Cli(dir, "-d batch first.xsd second.xsd").status, 0);
+    for (const char* name : {"first.xsd", "second.xsd"}) {
+        ASSERT_EQ(Cli(dir, std::string("-d one ") + name).status, 0);
+        const std::string unit = std::string("U") + std::string(name).substr(0, std::string(name).find('.')) + ".pas";
+        const std::string alone = ReadFileBytes((dir / "one" / unit).string());
+        EXPECT_NE(alone.find("TShared"), std::string::npos) << unit;
+        EXPECT_EQ(ReadFileBytes((dir / "batch" / unit).string()), alone) << unit;
+    }
+}
+
 TEST_F(CommandLine, TreeListing) {
     CliRun r = Cli(dir, "--tree order-codes_v2.xsd");
     EXPECT_EQ(r.status, 0) << r.err;

@@ -303,6 +303,35 @@ TEST(LocalIncludes, EachFileIsReadOncePerLoad) {
     EXPECT_EQ(counter.Reads, 2);  // leaf.xsd and mid.xsd
 }
 
+TEST(LocalIncludes, LoadsSharingACacheReadEachDocumentOnce) {
+    TempDir dir;
+    dir.Write("a.xsd", Schema(Include("leaf.xsd") + Include("b.xsd")));
+    dir.Write("b.xsd", Schema(Include("leaf.xsd") + Include("a.xsd")));
+    dir.Write("leaf.xsd", Schema(kElement));
+    const std::string aTree = Tree({"TSchema", "-TInclude", "--TSchema", "---TElement", "-TInclude", "--TSchema",
+                                    "---TInclude", "----TSchema", "-----TElement", "---TInclude"});
+    const std::string bTree = aTree;  // the same shape from the other side
+    struct Case {
+        bool Shared;
+        int SecondLoadReads;  // a.xsd, and leaf.xsd again unless it is shared
+    };
+    for (const Case c : {Case{true, 1}, Case{false, 2}}) {
+        SCOPED_TRACE(c.Shared ? "shared" : "not shared");
+        auto client = MakeCurlHttpClient();
+        auto source = std::make_unique<CountingSource>(*client);
+        CountingSource& counter = *source;
+        TXmlSchema schema(std::move(source));
+        if (c.Shared) schema.ShareDocuments(std::make_shared<TDocumentCache>());
+        EXPECT_EQ(LoadFile(schema, dir / "a.xsd"), aTree);
+        EXPECT_EQ(counter.Reads, 2);  // leaf.xsd, b.xsd
+        // b.xsd is now the main text: its include of a.xsd leads back to it, a cycle,
+        // though the cache also holds b.xsd as an included document.
+        counter.Reads = 0;
+        EXPECT_EQ(LoadFile(schema, dir / "b.xsd"), bTree);
+        EXPECT_EQ(counter.Reads, c.SecondLoadReads);
+    }
+}
+
 TEST(LocalIncludes, NestingDeeperThanTheLimitEndsTheLoad) {
     TempDir dir;
     const std::size_t n = limits::kMaxIncludeDepth + 1;
