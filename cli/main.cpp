@@ -65,8 +65,12 @@ void Fail(const std::string& file, const std::string& message) {
 }
 
 // Converts one schema; returns the text to write, or false after reporting why not.
+// The tree of the run's last schema. Nothing reads it once the unit is out; freeing a
+// large tree node by node takes a tenth of the run, so the process ends with it in place.
+velmora::TXmlSchema* gLastSchema = nullptr;
+
 bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<velmora::TDocumentCache>& cache,
-             std::string& result) {
+             bool last, std::string& result) {
     std::string text;
     try {
         text = velmora::NormalizeLineBreaks(velmora::ReadFileBytes(path));
@@ -79,10 +83,11 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
         return false;
     }
     try {
-        velmora::TXmlSchema schema;
-        schema.ShareDocuments(cache);
-        schema.LoadNodes(text, path);
-        result = opt.tree ? schema.NodeTree() : schema.GenerateUnit(path, opt.programmer, opt.company);
+        auto schema = std::make_unique<velmora::TXmlSchema>();
+        schema->ShareDocuments(cache);
+        schema->LoadNodes(text, path);
+        result = opt.tree ? schema->NodeTree() : schema->GenerateUnit(path, opt.programmer, opt.company);
+        if (last) gLastSchema = schema.release();
     } catch (const std::bad_alloc&) {
         Fail(path, "out of memory");
         return false;
@@ -162,7 +167,7 @@ int main(int argc, char** argv) {
     auto cache = std::make_shared<velmora::TDocumentCache>();
     for (const std::string& path : opt.schemas) {
         std::string result;
-        if (!Convert(opt, path, cache, result)) {
+        if (!Convert(opt, path, cache, &path == &opt.schemas.back(), result)) {
             status = 1;
             continue;
         }
