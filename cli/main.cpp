@@ -67,6 +67,19 @@ void Fail(const std::string& file, const std::string& message) {
 // Converts one schema; returns the text to write, or false after reporting why not.
 // The tree of the run's last schema. Nothing reads it once the unit is out; freeing a
 // large tree node by node takes a tenth of the run, so the process ends with it in place.
+// A leak checker cannot see into the tree's arena blocks, so sanitizer builds free it.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_FREE_LAST_TREE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_FREE_LAST_TREE 1
+#endif
+#endif
+#ifdef VELMORA_FREE_LAST_TREE
+constexpr bool kKeepLastTree = false;
+#else
+constexpr bool kKeepLastTree = true;
+#endif
 velmora::TXmlSchema* gLastSchema = nullptr;
 
 bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<velmora::TDocumentCache>& cache,
@@ -85,9 +98,9 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
     try {
         auto schema = std::make_unique<velmora::TXmlSchema>();
         schema->ShareDocuments(cache);
-        schema->LoadNodes(text, path);
+        schema->LoadNodesOwned(std::move(text), path);
         result = opt.tree ? schema->NodeTree() : schema->GenerateUnit(path, opt.programmer, opt.company);
-        if (last) gLastSchema = schema.release();
+        if (last && kKeepLastTree) gLastSchema = schema.release();
     } catch (const std::bad_alloc&) {
         Fail(path, "out of memory");
         return false;

@@ -4,19 +4,12 @@
 // node's class instead (a few pointer comparisons).
 #pragma once
 
-#include <cstring>
-
 #include "model/XsTree.h"
 
 namespace velmora {
 
 // The class table of a schema node, or nullptr for no node or a bare tree node.
-inline const TNodeClassInfo* ClassInfoOf(const TNodeItem* Node) {
-    if (!Node) return nullptr;
-    const char* name = Node->ClassName();
-    if (name[1] == 'N' && std::strcmp(name, "TNodeItem") == 0) return nullptr;
-    return &static_cast<const TXsdNode*>(Node)->Info();
-}
+inline const TNodeClassInfo* ClassInfoOf(const TNodeItem* Node) { return Node ? Node->NodeClass() : nullptr; }
 
 // Is the node of class T or of a class derived from it?
 template <class T>

@@ -32,10 +32,14 @@ uint32_t HashOf(std::string_view Name) {
 }
 
 // What the index holds: simple types, complex types, and declarations (Ref empty).
+// One climb of the class chain answers for all three.
 bool IsIndexed(TNodeItem* Node) {
-    if (NodeIs<TSimpleType>(Node)) return true;
-    auto* decl = NodeAs<TXsdIdNameRef>(Node);
-    return decl && (decl->Ref().empty() || NodeIs<TComplexType>(decl));
+    bool named = false;
+    for (const TNodeClassInfo* c = Node->NodeClass(); c; c = c->Base) {
+        if (c == &TSimpleType::ClassInfo || c == &TComplexType::ClassInfo) return true;
+        if (c == &TXsdIdNameRef::ClassInfo) named = true;
+    }
+    return named && static_cast<TXsdIdNameRef*>(Node)->Ref().empty();
 }
 
 // The name a node is recorded under: a simpleType's name, a declaration's Name.

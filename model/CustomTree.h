@@ -92,7 +92,6 @@ class TNodeItem {
 public:
     explicit TNodeItem(TNodeCollection* owner);
     virtual ~TNodeItem();
-    TNodeItem(const TNodeItem&) = delete;
     TNodeItem& operator=(const TNodeItem&) = delete;
 
     // From the open arena, else the heap (see TNodeArena). Delete runs the destructor
@@ -120,6 +119,11 @@ public:
     std::size_t ChildCount() const;
 
     int32_t Level = 0;
+
+protected:
+    // A copy of a node's own values, for a node made again from the same tag: it starts
+    // in no tree (no owner, parent, siblings or children) and is placed like a new node.
+    TNodeItem(const TNodeItem&) : FInArena(TNodeArena::TakeMark(this)) {}
 
 private:
     friend class TNodeCollection;

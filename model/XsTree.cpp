@@ -9,6 +9,8 @@
 #include "model/Limits.h"
 #include "model/Text.h"
 
+#include <type_traits>
+
 namespace velmora {
 
 namespace {
@@ -16,6 +18,23 @@ namespace {
 template <class T>
 TXsdNode* CreateOf(TNodeCollection* owner) {
     return new T(owner);
+}
+
+template <class T>
+TXsdNode* CloneOf(TNodeCollection* owner, const TXsdNode& Proto) {
+    TXsdNode* node = new T(static_cast<const T&>(Proto));
+    node->Owner = owner;
+    return node;
+}
+
+// The copy function of a class, where its values can be copied (a schema owns its
+// class collections, so it is always made afresh).
+template <class T>
+constexpr auto CloneFunctionOf() -> TXsdNode* (*)(TNodeCollection*, const TXsdNode&) {
+    if constexpr (std::is_copy_constructible_v<T>)
+        return &CloneOf<T>;
+    else
+        return nullptr;
 }
 
 #define PSTR(Cls, Prop, Field) \
@@ -114,7 +133,7 @@ const TNodeClassInfo TRestrictionWord::ClassInfo = {"TRestrictionWord", &TXsdRes
 
 // Classes made from tags.
 #define TAGCLASS(Cls, BaseCls, props) \
-    const TNodeClassInfo Cls::ClassInfo = {#Cls, &BaseCls::ClassInfo, props, &CreateOf<Cls>};
+    const TNodeClassInfo Cls::ClassInfo = {#Cls, &BaseCls::ClassInfo, props, &CreateOf<Cls>, CloneFunctionOf<Cls>()};
 
 TAGCLASS(TAll, TXsdAllSequence, NOPROPS)
 TAGCLASS(TAnnotation, TXsdId, NOPROPS)

@@ -41,6 +41,9 @@ struct TNodeClassInfo {
     const TPropInfo* Props;       // the properties this class adds
     std::size_t PropCount;
     TXsdNode* (*Create)(TNodeCollection* owner);  // nullptr for the 18 abstract bases
+    // A node of this class with the values of Proto (a node of this class made from the
+    // same tag), placed nowhere yet; nullptr where a class cannot be copied.
+    TXsdNode* (*Clone)(TNodeCollection* owner, const TXsdNode& Proto) = nullptr;
 };
 
 // The property of that name (ASCII case ignored) declared by the class or a base, or nullptr.
@@ -67,7 +70,7 @@ public:
     using TNodeItem::TNodeItem;
     static const TNodeClassInfo ClassInfo;
     virtual const TNodeClassInfo& Info() const { return ClassInfo; }
-    const TNodeClassInfo* NodeClass() const final { return &Info(); }
+    const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
     const char* ClassName() const override { return Info().Name; }
 
     TNodePropertyArray Properties;
@@ -75,6 +78,12 @@ public:
     // Keeps a text that is no run of the loaded schema (rare: a malformed tag) and
     // returns a view of it that lives as long as the node.
     std::string_view KeepText(std::string text);
+
+protected:
+    // The values and attribute records of another node; texts it keeps stay with it
+    // (the copy's views refer to them, so the copy must not outlive it).
+    TXsdNode(const TXsdNode& Other)
+        : TNodeItem(Other), Properties(Other.Properties.begin(), Other.Properties.end()) {}
 
 private:
     std::unique_ptr<std::forward_list<std::string>> FKept;
@@ -85,6 +94,7 @@ public:
     using TXsdNode::TXsdNode;
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
+    const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
     std::string_view ID;
 };
 
@@ -93,6 +103,7 @@ public:
     using TXsdId::TXsdId;
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
+    const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 };
 
 // Base of every node that can declare classes of the generated unit.
@@ -101,6 +112,7 @@ public:
     using TDelphi::TDelphi;
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
+    const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
     virtual bool HasAttributes();
     virtual bool HasContent();
@@ -117,6 +129,7 @@ public:
     using TDelphi::TDelphi;
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
+    const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
     // Visibility 0: field lines of the private section; 2: property lines of the published section.
     virtual std::string MemberDeclarations(uint8_t Visibility);
@@ -129,6 +142,7 @@ public:
     using TXsdId::TXsdId;
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
+    const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
 };
@@ -138,6 +152,7 @@ public:
     using TXsdId::TXsdId;
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
+    const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
     std::string_view Name;
 };
 
@@ -149,6 +164,7 @@ public:
     using TDelphiClass::TDelphiClass;
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
+    const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
     std::string_view Name() const { return FName.empty() ? FRef : FName; }
     std::string_view NameAttr() const { return FName; }
@@ -167,6 +183,7 @@ public:
     using TXsdIdNameRef::TXsdIdNameRef;
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
+    const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
     std::string_view TypeAttr() const { return FTypeValue; }        // type attribute as bound
     std::string_view DefaultAttr() const { return FDefaultValue; }  // default attribute as written
@@ -193,6 +210,7 @@ public:
     using TXsdId::TXsdId;
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
+    const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
     std::string_view SchemaLocation;
 };
 
@@ -201,6 +219,7 @@ public:
     using TXsdId::TXsdId;
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
+    const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
     std::string_view XPath;
 };
 
@@ -209,6 +228,7 @@ public:
     using TDelphiVariables::TDelphiVariables;
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
+    const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
     std::string MemberDeclarations(uint8_t Visibility) override;
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
@@ -216,7 +236,8 @@ public:
 
 #define VELMORA_NODE_CLASS(Cls)                                              \
     static const TNodeClassInfo ClassInfo;                                   \
-    const TNodeClassInfo& Info() const override { return ClassInfo; }
+    const TNodeClassInfo& Info() const override { return ClassInfo; }        \
+    const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
 class TAll : public TXsdAllSequence {
 public:

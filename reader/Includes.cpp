@@ -71,7 +71,7 @@ TXmlSchema::Document& TXmlSchema::CachedDocument(const std::string& Key, std::st
             return *it->second;
         }
     }
-    Document& doc = AddDocument(Read(), FileName);
+    Document& doc = AddDocument(Read(), FileName, true);
     if (FCache) FCache->FByLocation.emplace(Key, FDocuments.back());
     return doc;
 }

@@ -1,6 +1,7 @@
 #include "reader/XmlSchema.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 
@@ -59,13 +60,17 @@ void CutBetween(std::string& text, std::string_view open, std::string_view close
 
 // Comments first, then the content of documentation elements of either prefix: three
 // cuts in this order, each one pass over one buffer.
+void PreprocessInPlace(std::string& t) {
+    CutBetween(t, "<!--", "-->");
+    CutBetween(t, "<xsd:documentation>", "</xsd:documentation>");
+    CutBetween(t, "<xs:documentation>", "</xs:documentation>");
+}
+
 std::string Preprocess(std::string_view text) {
     std::string t;
     ReserveLarge(t, text.size());
     t.assign(text);
-    CutBetween(t, "<!--", "-->");
-    CutBetween(t, "<xsd:documentation>", "</xsd:documentation>");
-    CutBetween(t, "<xs:documentation>", "</xs:documentation>");
+    PreprocessInPlace(t);
     return t;
 }
 
@@ -175,6 +180,21 @@ const TNodeClassInfo* FindTagClass(std::string_view localName) {
     return it == index.end() ? nullptr : it->second;
 }
 
+// What the walk does with a tag, from its text alone: XSD opening, empty and closing
+// tags count; annotation and documentation tags and anything else are passed over. An
+// opening tag of an unknown element keeps its kind with no class: its closing tag must
+// be passed over too.
+TDocumentCache::Document::Action ActionOf(std::string_view tag) {
+    constexpr uint8_t kOther = static_cast<uint8_t>(TTagKind::tagOther);
+    if (!IsXsdTag(tag)) return {nullptr, kOther};
+    const TTagKind kind = ClassifyTag(tag);
+    if (kind == TTagKind::tagOther) return {nullptr, kOther};
+    const std::string_view name = LocalName(tag);
+    if (SameText(name, "annotation") || SameText(name, "documentation")) return {nullptr, kOther};
+    const TNodeClassInfo* cls = kind == TTagKind::tagClose ? nullptr : FindTagClass(name);
+    return {cls, static_cast<uint8_t>(kind)};
+}
+
 }  // namespace
 
 TXmlSchema::TXmlSchema() : TXmlSchema(MakeCurlHttpClient()) {}
@@ -197,15 +217,24 @@ TXmlSchema::~TXmlSchema() {
 }
 
 void TXmlSchema::LoadNodes(std::string_view Text, std::string_view FileName) {
+    std::string text;
+    ReserveLarge(text, Text.size());
+    text.assign(Text);
+    LoadNodesOwned(std::move(text), FileName);
+}
+
+void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FRoot->Clear();
     FArena = std::make_unique<TNodeArena>();  // the old tree's memory goes with the old arena
     TNodeArena::TScope arenaScope(*FArena);
     FByLocation.clear();
     FDocuments.clear();
+    static std::atomic<uint64_t> loads{0};
+    FLoadId = ++loads;
     FDepth = 0;
     FWalks = 0;
     FNodes = 0;
-    Document& doc = AddDocument(Text, FileName);
+    Document& doc = AddDocument(std::move(Text), FileName, false);
     // The main text heads the chain of walks: an include that leads back to its file is a cycle.
     std::string key;
     if (IsRemoteLocation(FileName)) {
@@ -222,64 +251,77 @@ void TXmlSchema::LoadNodes(std::string_view Text, std::string_view FileName) {
     WalkTags(doc, FileName, nullptr);
 }
 
-TXmlSchema::Document& TXmlSchema::AddDocument(std::string_view Text, std::string_view FileName) {
+TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view FileName, bool Included) {
     auto doc = std::make_shared<Document>();
-    doc->Text = Preprocess(Text);
+    doc->Text = std::move(Text);
+    PreprocessInPlace(doc->Text);
     if (doc->Text.size() > limits::kMaxDocumentBytes)
         throw ESchemaError("The schema " + std::string(FileName) + " is larger than 4 GiB");
     doc->Tags = CutTags(doc->Text);
+    // An included document may be walked many times: what each tag does is decided once.
+    // The main text is walked once and decides as it goes.
+    if (Included) {
+        doc->Actions.reserve(doc->Tags.size());
+        for (const TTagSpan& span : doc->Tags)
+            doc->Actions.push_back(ActionOf(std::string_view(doc->Text).substr(span.Offset, span.Length)));
+    }
     FDocuments.push_back(std::move(doc));
     return *FDocuments.back();
 }
 
-void TXmlSchema::WalkTags(const Document& doc, std::string_view FileName, TNodeItem* StartParent) {
+void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* StartParent) {
     Walk walk{FileName, {}};
+    const bool included = !doc.Actions.empty();
+    if (included && doc.MadeInLoad != FLoadId) {  // the first walk of the document in this load
+        doc.Made.assign(doc.Tags.size(), nullptr);
+        doc.MadeInLoad = FLoadId;
+    }
+    TXsdNode* once = nullptr;  // the main text keeps no nodes for later walks: there are none
     TNodeItem* current = StartParent;
     const std::string_view text(doc.Text);
-    for (const TTagSpan& span : doc.Tags) current = ProcessTag(walk, current, text.substr(span.Offset, span.Length));
-}
-
-TNodeItem* TXmlSchema::ProcessTag(Walk& walk, TNodeItem* CurrentParent, std::string_view tag) {
-    if (!IsXsdTag(tag)) return CurrentParent;
-    const TTagKind kind = ClassifyTag(tag);
-    if (kind == TTagKind::tagOther) return CurrentParent;
-    const std::string_view name = LocalName(tag);
-    if (SameText(name, "annotation") || SameText(name, "documentation")) return CurrentParent;
-    switch (kind) {
-        case TTagKind::tagOpen: {
-            const TNodeClassInfo* cls = FindTagClass(name);
-            walk.Opened.push_back(cls != nullptr);
-            return cls ? CreateNode(walk, CurrentParent, *cls, tag) : CurrentParent;
+    for (std::size_t i = 0; i < doc.Tags.size(); ++i) {
+        const std::string_view tag = text.substr(doc.Tags[i].Offset, doc.Tags[i].Length);
+        const Document::Action action = included ? doc.Actions[i] : ActionOf(tag);
+        TXsdNode*& made = included ? doc.Made[i] : (once = nullptr);
+        switch (static_cast<TTagKind>(action.Kind)) {
+            case TTagKind::tagOpen:
+                walk.Opened.push_back(action.Class != nullptr);
+                if (action.Class) current = CreateNode(walk, current, *action.Class, tag, made);
+                break;
+            case TTagKind::tagEmpty:
+                if (action.Class) CreateNode(walk, current, *action.Class, tag, made);
+                break;
+            case TTagKind::tagClose:
+                if (!walk.Opened.empty()) {
+                    const bool madeNode = walk.Opened.back();
+                    walk.Opened.pop_back();
+                    if (!madeNode) break;
+                }
+                // Each closing tag climbs exactly one level; above the top it stays nil.
+                current = current ? current->Parent : nullptr;
+                break;
+            case TTagKind::tagOther:
+                break;
         }
-        case TTagKind::tagEmpty: {
-            if (const TNodeClassInfo* cls = FindTagClass(name)) CreateNode(walk, CurrentParent, *cls, tag);
-            return CurrentParent;
-        }
-        case TTagKind::tagClose: {
-            if (!walk.Opened.empty()) {
-                const bool madeNode = walk.Opened.back();
-                walk.Opened.pop_back();
-                if (!madeNode) return CurrentParent;
-            }
-            // Each closing tag climbs exactly one level; above the top it stays nil.
-            return CurrentParent ? CurrentParent->Parent : nullptr;
-        }
-        default:
-            return CurrentParent;
     }
 }
 
-TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag) {
+TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
+                                 TXsdNode*& Made) {
     if (++FNodes > FLoadLimits.MaxNodes)
         throw ELimitError("The tree grows past " + std::to_string(FLoadLimits.MaxNodes) + " nodes (the node limit) in " +
                           std::string(walk.FileName));
     TNodeCollection* owner = Parent ? Parent->Children() : FRoot.get();
-    TXsdNode* node = cls.Create(owner);
+    // A tag met again in another walk of its document gives the same values: the node
+    // made the first time is copied instead of reading the attributes again.
+    const bool copy = Made && cls.Clone;
+    TXsdNode* node = copy ? cls.Clone(owner, *Made) : cls.Create(owner);
     if (Parent)
         FRoot->AddChild(node, Parent);
     else
         FRoot->Add(node);
-    ParseAttributes(*node, tag);
+    if (!copy) ParseAttributes(*node, tag);
+    if (!Made) Made = node;
     if (&cls == &TInclude::ClassInfo || &cls == &TImport::ClassInfo)
         ResolveSchemaLocation(static_cast<TXsdIdSchemaLoc&>(*node), walk.FileName);
     return node;

@@ -45,9 +45,11 @@ std::vector<TTagSpan> CutTags(std::string_view text);
 // each of them once. For a run over files that do not change meanwhile (the command
 // line's batch). Loads that share a cache take turns; they never run at once.
 class TDocumentCache {
+public:
+    struct Document;
+
 private:
     friend class TXmlSchema;
-    struct Document;
     // By canonical location: "f" + canonical path, "u" + normalised URL.
     std::unordered_map<std::string, std::shared_ptr<Document>> FByLocation;
 };
@@ -57,6 +59,17 @@ private:
 struct TDocumentCache::Document {
     std::string Text;
     std::vector<TTagSpan> Tags;
+    // What each tag does, decided once from its text: pass, open, empty, close; the
+    // node class of a tag that makes a node. Empty for the main text, walked only once.
+    struct Action {
+        const TNodeClassInfo* Class;
+        uint8_t Kind;  // a TTagKind; tagOther: the walk passes the tag over
+    };
+    std::vector<Action> Actions;
+    // The node each tag made in the first walk of this document during the current load:
+    // a later walk copies it instead of reading the tag's attributes again.
+    std::vector<TXsdNode*> Made;
+    uint64_t MadeInLoad = 0;
     bool Walking = false;  // a walk of it is under way: including it again is a cycle
 };
 
@@ -89,6 +102,8 @@ public:
     // Clears the tree, then preprocesses and walks the text. FileName is where the
     // text came from (a path, a URL or nothing); it only serves to resolve includes.
     void LoadNodes(std::string_view Text, std::string_view FileName);
+    // The same, taking the text over instead of copying it.
+    void LoadNodesOwned(std::string&& Text, std::string_view FileName);
     // The unit text; empty when the first root-level node is no TSchema.
     std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
                              std::string_view CompanyName);
@@ -107,16 +122,18 @@ private:
     using Document = TDocumentCache::Document;
     struct Walk;
 
-    Document& AddDocument(std::string_view Text, std::string_view FileName);
+    // Preprocesses and cuts the text; an included document (walked perhaps many times)
+    // also gets its tag actions.
+    Document& AddDocument(std::string Text, std::string_view FileName, bool Included);
     // The document Key names, from the shared cache, read by Read when it is not there.
     template <class TRead>
     Document& CachedDocument(const std::string& Key, std::string_view FileName, TRead&& Read);
     Document& LocalDocument(const std::string& Path, bool IsImport);
     Document& RemoteDocument(const std::string& Url);
 
-    void WalkTags(const Document& doc, std::string_view FileName, TNodeItem* StartParent);
-    TNodeItem* ProcessTag(Walk& walk, TNodeItem* CurrentParent, std::string_view tag);
-    TXsdNode* CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag);
+    void WalkTags(Document& doc, std::string_view FileName, TNodeItem* StartParent);
+    TXsdNode* CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
+                         TXsdNode*& Made);
     // Hook: include and import nodes are resolved here, the moment they are made,
     // before the walk goes on (their documents are walked below them).
     void ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName);
@@ -134,6 +151,8 @@ private:
     std::unordered_map<std::string, Document*> FByLocation;
     // Includes and imports being walked, one inside the other.
     std::size_t FDepth = 0;
+    // This load, among all loads of the process (a document's Made belongs to one load).
+    uint64_t FLoadId = 0;
     // Includes and imports walked and nodes made in this load, against their limits.
     std::size_t FWalks = 0;
     std::size_t FNodes = 0;

@@ -332,6 +332,60 @@ TEST(LocalIncludes, LoadsSharingACacheReadEachDocumentOnce) {
     }
 }
 
+// Every node below Top in document order, as "class name=value" with the values its
+// attributes gave it.
+std::vector<std::string> NodeValues(TNodeItem& Top) {
+    std::vector<std::string> out;
+    std::vector<TNodeItem*> stack{&Top};
+    while (!stack.empty()) {
+        TNodeItem* n = stack.back();
+        stack.pop_back();
+        auto* node = dynamic_cast<TXsdNode*>(n);
+        std::string line = node ? node->ClassName() : "?";
+        if (auto* named = dynamic_cast<TXsdIdNameRef*>(n)) line += " name=" + std::string(named->Name());
+        if (auto* element = dynamic_cast<TElement*>(n))
+            line += " type=" + std::string(element->TypeAttr()) + " max=" + std::to_string(element->MaxOccurs);
+        if (auto* loc = dynamic_cast<TXsdIdSchemaLoc*>(n)) line += " at=" + std::string(loc->SchemaLocation);
+        if (node)
+            for (const TNodePropertyRec& r : node->Properties)
+                line += " [" + std::string(r.AttrName) + "=" + std::string(r.AttrValue) + "]";
+        out.push_back(line);
+        for (std::size_t i = n->ChildCount(); i-- > 0;) stack.push_back(n->Child(i));
+    }
+    return out;
+}
+
+TEST(LocalIncludes, EveryWalkOfADocumentGivesTheSameNodes) {
+    // Walked twice: the second walk takes its nodes from the first; a malformed value
+    // kept by its node and an include below must come out the same in both.
+    TempDir dir;
+    const std::string main = dir.Write("main.xsd", Schema(Include("twice.xsd") + Include("twice.xsd")));
+    dir.Write("twice.xsd", Schema(Include("leaf.xsd") +
+                                  "  <xsd:complexType name=\"a\"x\"b\"><xsd:sequence>\n"
+                                  "    <xsd:element name=\"e\" type=\"xsd:int\" maxOccurs=\"unbounded\"/>\n"
+                                  "  </xsd:sequence></xsd:complexType>\n"));
+    dir.Write("leaf.xsd", Schema(kElement));
+    TXmlSchema schema;
+    LoadFile(schema, main);
+    TNodeItem* top = schema.Root().First();
+    ASSERT_EQ(top->ChildCount(), 2u);
+    const std::vector<std::string> first = NodeValues(*top->Child(0));
+    EXPECT_EQ(NodeValues(*top->Child(1)), first);
+    const std::vector<std::string> expected = {
+        "TInclude at=twice.xsd [schemaLocation=twice.xsd]",
+        "TSchema [xmlns:xsd=http://www.w3.org/2001/XMLSchema]",
+        "TInclude at=leaf.xsd [schemaLocation=leaf.xsd]",
+        "TSchema [xmlns:xsd=http://www.w3.org/2001/XMLSchema]",
+        "TElement name=e type=String max=0 [name=e] [type=xsd:string]",
+        "TComplexType name=axb [name=axb]",
+        "TSequence",
+        "TElement name=e type=Integer max=1000000 [name=e] [type=xsd:int] [maxOccurs=unbounded]",
+    };
+    EXPECT_EQ(first, expected);
+    // Copies, not the same nodes twice.
+    EXPECT_NE(top->Child(0)->FirstChild()->FirstChild(), top->Child(1)->FirstChild()->FirstChild());
+}
+
 TEST(LocalIncludes, NestingDeeperThanTheLimitEndsTheLoad) {
     TempDir dir;
     const std::size_t n = limits::kMaxIncludeDepth + 1;
