@@ -321,7 +321,8 @@ TEST(HttpFaults, EachEndsTheLoadWithTheUrlAndTheCause) {
          "Transferred a partial file (transfer closed with 990 bytes remaining to read)"},
         {"redirect loop",
          [](int fd, const std::string&) {
-             Send(fd, "HTTP/1.1 302 Found\r\nLocation: /s.xsd\r\nContent-Length: 0\r\n\r\n");
+             // Each answer ends its connection, so that every redirect is a fresh request.
+             Send(fd, "HTTP/1.1 302 Found\r\nLocation: /s.xsd\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
          },
          "Number of redirects hit maximum amount (Maximum (10) redirects followed)"},
         {"100 MiB announced",
