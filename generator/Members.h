@@ -21,7 +21,7 @@ inline constexpr uint8_t kPropertyLines = 2;
 // it. The type is written as TypePrefix + Type + TypeSuffix ("T" + name + "Array").
 struct TMember {
     std::string_view Name;
-    std::string_view Type;
+    std::string_view Type = {};
     std::string_view TypePrefix = {};
     std::string_view TypeSuffix = {};
     bool Writable = true;             // " write F" + Name follows the read access

@@ -69,7 +69,9 @@ TEST(LoadLimits, EachLimitEndsTheLoadNamingItAndTheFile) {
             error = e.what();
         }
         EXPECT_EQ(error, c.Error);
-        if (c.Error.empty()) EXPECT_FALSE(schema.GenerateUnit("d0.xsd", "", "").empty());
+        if (c.Error.empty()) {
+            EXPECT_FALSE(schema.GenerateUnit("d0.xsd", "", "").empty());
+        }
     }
 }
 
