@@ -88,7 +88,11 @@ TXmlSchema::Document& TXmlSchema::LocalDocument(const std::string& Path, bool Is
     } else {
         doc = &CachedDocument(key, Path, [&] {
             // Read as a text file: its line breaks become CR LF, and it ends with one.
-            std::string text = NormalizeLineBreaks(FSource->ReadFile(Path));
+            // Comments and documentation are cut first: in a documented family they are
+            // most of the bytes. (A cut never joins a CR to an LF: its markers stay.)
+            std::string raw = FSource->ReadFile(Path);
+            PreprocessInPlace(raw);
+            std::string text = NormalizeLineBreaks(raw);
             if (!text.empty() && !EndsWith(text, CRLF)) text += CRLF;
             return text;
         });

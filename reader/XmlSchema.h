@@ -30,6 +30,8 @@ public:
 // Cuts comments, then the content of <xsd:documentation> and <xs:documentation>
 // elements, out of the text. The markers and tags stay.
 std::string Preprocess(std::string_view text);
+// The same cuts on a text the caller owns, in its own buffer.
+void PreprocessInPlace(std::string& text);
 
 // A tag as cut from the text: its offset and length (from "<" to ">").
 struct TTagSpan {
