@@ -119,14 +119,6 @@ TNodeCollection* TNodeItem::Children() {
     return FChildren;
 }
 
-bool TNodeItem::HasChildren() const { return FChildren && FChildren->Count() > 0; }
-
-TNodeItem* TNodeItem::Child(std::size_t i) const {
-    return FChildren && i < FChildren->Count() ? FChildren->Items(i) : nullptr;
-}
-
-std::size_t TNodeItem::ChildCount() const { return FChildren ? FChildren->Count() : 0; }
-
 TNodeCollection::~TNodeCollection() { Clear(); }
 
 void TNodeCollection::Add(TNodeItem* item) {

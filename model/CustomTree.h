@@ -170,4 +170,11 @@ private:
     TNodeItem* FFirst = nullptr;
 };
 
+// Asked for every node of every walk: inline.
+inline bool TNodeItem::HasChildren() const { return FChildren && FChildren->Count() > 0; }
+inline TNodeItem* TNodeItem::Child(std::size_t i) const {
+    return FChildren && i < FChildren->Count() ? FChildren->Items(i) : nullptr;
+}
+inline std::size_t TNodeItem::ChildCount() const { return FChildren ? FChildren->Count() : 0; }
+
 }  // namespace velmora

@@ -146,17 +146,25 @@ std::string_view LocalName(std::string_view tag) {
 std::string NormalizeLineBreaks(std::string_view text) {
     std::string out;
     ReserveLarge(out, text.size() + text.size() / 32);
-    // Runs without a line break are copied whole.
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t br = text.find_first_of("\r\n", pos);
-        if (br == std::string_view::npos) {
-            out.append(text.substr(pos));
-            break;
-        }
-        out.append(text.substr(pos, br - pos));
+    // Runs without a line break are copied whole. The next CR and the next LF are each
+    // found by memchr and looked for again only once the scan has passed them.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    auto next = [end](const char* from, char c) {
+        const void* p = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
+        return p ? static_cast<const char*>(p) : end;
+    };
+    const char* cr = next(begin, '\r');
+    const char* lf = next(begin, '\n');
+    const char* pos = begin;
+    while (pos < end) {
+        if (cr < pos) cr = next(pos, '\r');
+        if (lf < pos) lf = next(pos, '\n');
+        const char* br = cr < lf ? cr : lf;
+        out.append(pos, static_cast<std::size_t>(br - pos));
+        if (br == end) break;
         out += CRLF;
-        pos = br + (text[br] == '\r' && br + 1 < text.size() && text[br + 1] == '\n' ? 2 : 1);
+        pos = br + (br == cr && br + 1 == lf ? 2 : 1);
     }
     return out;
 }

@@ -170,6 +170,15 @@ TEST(Reader, TagClassification) {
 TEST(Reader, NormalizeLineBreaks) {
     EXPECT_EQ(NormalizeLineBreaks("a\rb\nc\r\nd\n\r"), "a\r\nb\r\nc\r\nd\r\n\r\n");
     EXPECT_EQ(NormalizeLineBreaks(std::string("\0\xff", 2)), std::string("\0\xff", 2));
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"no break", "no break"},
+        {"\r", "\r\n"},
+        {"\n\n", "\r\n\r\n"},
+        {"\r\r\n", "\r\n\r\n"},
+        {"x\r\n\ry\n\nz\r", "x\r\n\r\ny\r\n\r\nz\r\n"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(NormalizeLineBreaks(in), out) << in;
 }
 
 // A million nested tags load and free without recursion; their listing is too large
