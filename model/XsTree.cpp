@@ -434,6 +434,7 @@ namespace {
 struct FlatProperty {
     std::string lower;
     const TPropInfo* prop;
+    bool typed;  // a type reference (type, base, typevalue): read as a Delphi type
 };
 using FlatProperties = std::vector<FlatProperty>;
 
@@ -444,27 +445,32 @@ FlatProperties Flatten(const TNodeClassInfo& cls) {
             std::string lower = LowerCase(c->Props[i].Name);
             bool shadowed = false;  // a name the class itself declares hides its base's
             for (const FlatProperty& f : flat) shadowed = shadowed || f.lower == lower;
-            if (!shadowed) flat.push_back({std::move(lower), &c->Props[i]});
+            if (!shadowed) flat.push_back({std::move(lower), &c->Props[i], IsTypedProperty(c->Props[i].Name)});
         }
     return flat;
 }
 
 const FlatProperties& FlatPropertiesOf(const TNodeClassInfo& cls) {
+    // Tags of one class often follow each other (enumerations, elements of a sequence).
+    thread_local const TNodeClassInfo* lastClass = nullptr;
+    thread_local const FlatProperties* lastFlat = nullptr;
+    if (&cls == lastClass) return *lastFlat;
+    lastClass = &cls;
     static const auto tables = [] {
         std::unordered_map<const TNodeClassInfo*, FlatProperties> m;
         for (const TNodeClassInfo* c : NodeClassRegistry()) m.emplace(c, Flatten(*c));
         return m;
     }();
     auto it = tables.find(&cls);
-    if (it != tables.end()) return it->second;
+    if (it != tables.end()) return *(lastFlat = &it->second);
     thread_local std::unordered_map<const TNodeClassInfo*, FlatProperties> others;  // bases made by hand
-    return others.try_emplace(&cls, Flatten(cls)).first->second;
+    return *(lastFlat = &others.try_emplace(&cls, Flatten(cls)).first->second);
 }
 
-const TPropInfo* FindFlat(const FlatProperties& flat, std::string_view lower) {
+const FlatProperty* FindFlat(const FlatProperties& flat, std::string_view lower) {
     for (const FlatProperty& f : flat)
         if (f.lower.size() == lower.size() && std::memcmp(f.lower.data(), lower.data(), lower.size()) == 0)
-            return f.prop;
+            return &f;
     return nullptr;
 }
 
@@ -478,16 +484,16 @@ void BindAttributes(TXsdNode& node) {
         key.clear();
         for (char c : rec.AttrName)
             if (c != ':') key += LowerAscii(c);
-        const TPropInfo* prop = FindFlat(flat, key);
-        if (!prop) {
+        const FlatProperty* found = FindFlat(flat, key);
+        if (!found) {
             key += "value";
-            prop = FindFlat(flat, key);
+            found = FindFlat(flat, key);
         }
-        if (!prop) continue;
+        if (!found) continue;
+        const TPropInfo* prop = found->prop;
         switch (prop->Kind) {
             case TPropKind::String:
-                prop->SetString(node, IsTypedProperty(prop->Name) ? XsdToDelphiType(rec.AttrValue)
-                                                                  : StripPrefix(rec.AttrValue));
+                prop->SetString(node, found->typed ? XsdToDelphiType(rec.AttrValue) : StripPrefix(rec.AttrValue));
                 break;
             case TPropKind::Cardinal:
                 prop->SetCardinal(node, OccursValue(rec.AttrName, rec.AttrValue));

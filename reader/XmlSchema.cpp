@@ -173,19 +173,22 @@ std::string NormalizeLineBreaks(std::string_view text) {
 
 namespace {
 
-// "T" + local name, looked up without regard to case through an index built once.
+// "T" + local name, looked up without regard to case through a table built once: the
+// classes by the length of their name, then compared byte by byte, no copy of the name.
 const TNodeClassInfo* FindTagClass(std::string_view localName) {
-    static const auto index = [] {
-        std::unordered_map<std::string, const TNodeClassInfo*> m;
-        for (const TNodeClassInfo* c : NodeClassRegistry()) m.emplace(LowerCase(c->Name), c);
-        return m;
+    constexpr std::size_t kLongest = 32;
+    static const auto byLength = [] {
+        std::array<std::vector<const TNodeClassInfo*>, kLongest> t;
+        for (const TNodeClassInfo* c : NodeClassRegistry()) {
+            const std::size_t n = std::strlen(c->Name) - 1;  // without the "T"
+            if (n < kLongest) t[n].push_back(c);
+        }
+        return t;
     }();
-    std::string key;
-    key.reserve(localName.size() + 1);
-    key += 't';
-    for (char c : localName) key += LowerAscii(c);
-    auto it = index.find(key);
-    return it == index.end() ? nullptr : it->second;
+    if (localName.size() >= kLongest) return nullptr;
+    for (const TNodeClassInfo* c : byLength[localName.size()])
+        if (SameText(std::string_view(c->Name + 1, localName.size()), localName)) return c;
+    return nullptr;
 }
 
 // What the walk does with a tag, from its text alone: XSD opening, empty and closing
