@@ -1,5 +1,6 @@
 #include "reader/XmlSchema.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -77,30 +78,41 @@ std::string Preprocess(std::string_view text) {
 std::vector<TTagSpan> CutTags(std::string_view text) {
     std::vector<TTagSpan> tags;
     tags.reserve(text.size() / 48);
-    // Only three bytes change the state; everything else is skipped in bulk.
-    static constexpr auto kSpecial = [] {
-        std::array<bool, 256> t{};
-        t['"'] = t['<'] = t['>'] = true;
-        return t;
-    }();
+    // Only three bytes change the state. The next of each is found by memchr and looked
+    // for again only once the scan has passed it; inside quotes only the quote counts.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    auto next = [end](const char* from, char c) {
+        const void* p = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
+        return p ? static_cast<const char*>(p) : end;
+    };
+    const char* quote = next(begin, '"');
+    const char* lt = next(begin, '<');
+    const char* gt = next(begin, '>');
     bool inQuotes = false, open = false;
-    std::size_t start = 0;
-    const char* data = text.data();
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(data[i]);
-        if (!kSpecial[c]) continue;
-        if (c == '"') {
-            inQuotes = !inQuotes;
-        } else if (!inQuotes) {
-            if (c == '<') {
-                start = i;
-                open = true;
-            } else if (open) {  // '>'
-                tags.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i + 1 - start)});
-                open = false;
-            }
+    const char* start = begin;
+    for (const char* p = begin;;) {
+        if (quote < p) quote = next(p, '"');
+        if (inQuotes) {
+            if (quote == end) break;
+            inQuotes = false;
+            p = quote + 1;
+            continue;
         }
+        if (lt < p) lt = next(p, '<');
+        if (gt < p) gt = next(p, '>');
+        const char* c = std::min({quote, lt, gt});
+        if (c == end) break;
+        if (c == quote) {
+            inQuotes = true;
+        } else if (c == lt) {
+            start = c;
+            open = true;
+        } else if (open) {  // '>'
+            tags.push_back({static_cast<uint32_t>(start - begin), static_cast<uint32_t>(c + 1 - start)});
+            open = false;
+        }
+        p = c + 1;
     }
     return tags;
 }

@@ -138,6 +138,18 @@ TEST(Reader, CutTagsInOnePass) {
     std::vector<std::string> tags;
     for (const TTagSpan& s : CutTags(text)) tags.push_back(text.substr(s.Offset, s.Length));
     EXPECT_EQ(tags, (std::vector<std::string>{R"(<a "<>">)", "<c>", "<g/>"}));
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"> <", {}},                                // a '>' with no tag open; a '<' never closed
+        {R"(<a b="x>)", {}},                         // the text ends inside quotes
+        {R"("<a>"<b>)", {"<b>"}},                    // a quote outside any tag counts too
+        {"<a\r\n  b=\"1\">\r\n<c/>", {"<a\r\n  b=\"1\">", "<c/>"}},
+    };
+    for (const auto& [in, expected] : cases) {
+        std::vector<std::string> got;
+        for (const TTagSpan& s : CutTags(in)) got.push_back(in.substr(s.Offset, s.Length));
+        EXPECT_EQ(got, expected) << in;
+    }
 }
 
 struct TagCase {
