@@ -27,11 +27,21 @@ struct TXmlSchema::Walk {
 
 namespace {
 
-// Position of needle in hay at or after from, or npos.
+// Position of needle (not empty) in hay at or after from, or npos. The markers looked
+// for are short and their first byte is sparse in schema text: memchr to each
+// occurrence of it, then a compare, beats a general substring search.
 std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from) {
-    if (from > hay.size()) return std::string_view::npos;
-    const void* p = ::memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size());
-    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - hay.data()) : std::string_view::npos;
+    if (from > hay.size() || needle.size() > hay.size() - from) return std::string_view::npos;
+    const char* p = hay.data() + from;
+    const char* const last = hay.data() + hay.size() - needle.size();  // the last possible start
+    while (p <= last) {
+        p = static_cast<const char*>(std::memchr(p, needle[0], static_cast<std::size_t>(last - p) + 1));
+        if (!p) break;
+        if (std::memcmp(p + 1, needle.data() + 1, needle.size() - 1) == 0)
+            return static_cast<std::size_t>(p - hay.data());
+        ++p;
+    }
+    return std::string_view::npos;
 }
 
 // Removes, in place, what stands between every Open marker and the first Close marker
