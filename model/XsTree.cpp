@@ -336,7 +336,7 @@ void ParseAttributes(TXsdNode& node, std::string_view tag) {
                 if (!out.empty())
                     out.back().AttrValue = v;
                 else if (!node.Properties.empty())  // a value before any name: the last record of an earlier call
-                    node.Properties.back().AttrValue = v;
+                    node.Properties.Edit().back().AttrValue = v;
                 name.Clear();
                 value.Clear();
                 inValue = false;
@@ -352,8 +352,9 @@ void ParseAttributes(TXsdNode& node, std::string_view tag) {
         ++i;
     }
     if (!out.empty()) {
-        node.Properties.reserve(node.Properties.size() + out.size());
-        node.Properties.insert(node.Properties.end(), out.begin(), out.end());
+        TNodePropertyArray::Records& records = node.Properties.Edit();
+        records.reserve(records.size() + out.size());
+        records.insert(records.end(), out.begin(), out.end());
     }
     BindAttributes(node);
 }

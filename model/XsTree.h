@@ -56,8 +56,36 @@ struct TNodePropertyRec {
     std::string_view AttrName;
     std::string_view AttrValue;
 };
-// Held in the tree's arena when the node is made during a load (model/CustomTree.h).
-using TNodePropertyArray = std::vector<TNodePropertyRec, TArenaAllocator<TNodePropertyRec>>;
+// A node's attribute records, held in the tree's arena when the node is made during a
+// load (model/CustomTree.h). A copy of a node made from the same tag shares the records
+// of the node it copies instead of holding them again; a change unshares them first.
+class TNodePropertyArray {
+public:
+    using Records = std::vector<TNodePropertyRec, TArenaAllocator<TNodePropertyRec>>;
+
+    // Reads Other's records from now on; Other's node must outlive this one's (both
+    // stand in one tree).
+    void Share(const TNodePropertyArray& Other) { FShared = &Other.Read(); }
+    // The records to change, this node's own.
+    Records& Edit() {
+        if (FShared) {
+            FOwn.assign(FShared->begin(), FShared->end());
+            FShared = nullptr;
+        }
+        return FOwn;
+    }
+
+    const TNodePropertyRec* begin() const { return Read().data(); }
+    const TNodePropertyRec* end() const { return Read().data() + Read().size(); }
+    std::size_t size() const { return Read().size(); }
+    bool empty() const { return Read().empty(); }
+
+private:
+    const Records& Read() const { return FShared ? *FShared : FOwn; }
+
+    Records FOwn;
+    const Records* FShared = nullptr;
+};
 
 enum class TWhiteSpaceValue : uint8_t { preserve, replace, collopase, unknown };
 
@@ -80,10 +108,9 @@ public:
     std::string_view KeepText(std::string text);
 
 protected:
-    // The values and attribute records of another node; texts it keeps stay with it
-    // (the copy's views refer to them, so the copy must not outlive it).
-    TXsdNode(const TXsdNode& Other)
-        : TNodeItem(Other), Properties(Other.Properties.begin(), Other.Properties.end()) {}
+    // The values and attribute records of another node; texts and records it keeps stay
+    // with it (the copy refers to them, so the copy must not outlive it).
+    TXsdNode(const TXsdNode& Other) : TNodeItem(Other) { Properties.Share(Other.Properties); }
 
 private:
     std::unique_ptr<std::forward_list<std::string>> FKept;
