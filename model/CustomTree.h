@@ -155,6 +155,8 @@ public:
     // Adds the item to parent's Children and sets its Parent; this collection takes no part.
     void AddChild(TNodeItem* item, TNodeItem* parent);
     std::size_t Count() const { return FItems.size(); }
+    // Room for Count items without growing on the way.
+    void Reserve(std::size_t Count) { FItems.reserve(Count); }
     TNodeItem* Items(std::size_t index) const { return FItems[index]; }
     TNodeItem* First() const { return FFirst; }
     // Frees every item with its subtree, depth-first, siblings first to last.

@@ -353,7 +353,13 @@ TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClass
         FRoot->AddChild(node, Parent);
     else
         FRoot->Add(node);
-    if (!copy) ParseAttributes(*node, tag);
+    if (copy) {
+        // Its first walk is over (a document is never walked inside its own walk), so the
+        // node copied shows how many children this one will get: no growing in the arena.
+        if (const std::size_t children = Made->ChildCount()) node->Children()->Reserve(children);
+    } else {
+        ParseAttributes(*node, tag);
+    }
     if (!Made) Made = node;
     if (&cls == &TInclude::ClassInfo || &cls == &TImport::ClassInfo)
         ResolveSchemaLocation(static_cast<TXsdIdSchemaLoc&>(*node), walk.FileName);
