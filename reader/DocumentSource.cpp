@@ -24,13 +24,13 @@ std::optional<std::string> TStandardDocumentSource::LocateFile(const std::string
 }
 
 std::string TStandardDocumentSource::ReadFile(const std::string& path) {
-    const std::string what = "Cannot open file " + path + ": ";
+    const std::string what = "Cannot open file " + path;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) throw EFileError(what + std::strerror(errno));
+    if (::stat(path.c_str(), &st) != 0) throw EFileError(what, std::strerror(errno));
     // A device or a pipe could be read without end.
-    if (!S_ISREG(st.st_mode)) throw EFileError(what + "not a regular file");
+    if (!S_ISREG(st.st_mode)) throw EFileError(what, "not a regular file");
     if (static_cast<unsigned long long>(st.st_size) > limits::kMaxDocumentBytes)
-        throw EFileError(what + "larger than 4 GiB");
+        throw EFileError(what, "larger than 4 GiB");
     return ReadFileBytes(path);
 }
 

@@ -21,28 +21,28 @@ std::string Cause(int err) { return std::strerror(err); }
 }  // namespace
 
 std::string ReadFileBytes(const std::string& path) {
-    const std::string what = "Cannot open file " + path + ": ";
+    const std::string what = "Cannot open file " + path;
     // Not blocking: opening a FIFO without a writer would wait for one forever.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw EFileError(what + Cause(errno));
+    if (fd < 0) throw EFileError(what, Cause(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         int err = errno;
         ::close(fd);
-        throw EFileError(what + Cause(err));
+        throw EFileError(what, Cause(err));
     }
     if (S_ISDIR(st.st_mode)) {
         ::close(fd);
-        throw EFileError(what + "it is a folder");
+        throw EFileError(what, "it is a folder");
     }
     // A device or a pipe could be read without end (/dev/zero fills the memory).
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw EFileError(what + "not a regular file");
+        throw EFileError(what, "not a regular file");
     }
     if (static_cast<unsigned long long>(st.st_size) > limits::kMaxDocumentBytes) {
         ::close(fd);
-        throw EFileError(what + "larger than 4 GiB");
+        throw EFileError(what, "larger than 4 GiB");
     }
     std::string data;
     if (st.st_size > 0) ReserveLarge(data, static_cast<std::size_t>(st.st_size));
@@ -54,7 +54,7 @@ std::string ReadFileBytes(const std::string& path) {
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
-            throw EFileError(what + Cause(err));
+            throw EFileError(what, Cause(err));
         }
         data.append(buf.data(), static_cast<std::size_t>(got));
     }
@@ -63,7 +63,7 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    const std::string what = "Cannot create file " + path + ": ";
+    const std::string what = "Cannot create file " + path;
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -71,11 +71,11 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
-    if (fd < 0) throw EFileError(what + Cause(errno));
+    if (fd < 0) throw EFileError(what, Cause(errno));
     auto fail = [&](int err) {
         ::close(fd);
         ::unlink(name.data());
-        throw EFileError(what + Cause(err));
+        throw EFileError(what, Cause(err));
     };
     // The new file gets the old file's permissions, or the usual ones for a new file.
     struct stat st {};
@@ -101,12 +101,12 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(name.data());
-        throw EFileError(what + Cause(err));
+        throw EFileError(what, Cause(err));
     }
     if (::rename(name.data(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(name.data());
-        throw EFileError(what + Cause(err));
+        throw EFileError(what, Cause(err));
     }
 }
 

@@ -7,9 +7,18 @@
 
 namespace velmora {
 
+// what() is the message followed by the system's cause ("Cannot create file PATH:
+// Permission denied"); Message() is the message alone, for the window's error report,
+// which shows "Cannot open file PATH" and "Cannot create file PATH" as they stand.
 class EFileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EFileError(const std::string& message) : std::runtime_error(message), FMessage(message) {}
+    EFileError(const std::string& message, const std::string& cause)
+        : std::runtime_error(message + ": " + cause), FMessage(message) {}
+    const std::string& Message() const { return FMessage; }
+
+private:
+    std::string FMessage;
 };
 
 // The whole file as bytes. Fails with "Cannot open file PATH: cause" (also for a folder).

@@ -622,9 +622,23 @@ bool TfrmMain::FileExists(const std::string& Path) const { return velmora::FileE
 
 bool TfrmMain::FolderExists(const std::string& Path) const { return velmora::FolderExists(Path); }
 
-std::string TfrmMain::ReadFile(const std::string& Path) { return ReadFileBytes(Path); }
+// The error report shows "Cannot open file PATH" and "Cannot create file PATH" as they
+// stand, without the system's cause.
+std::string TfrmMain::ReadFile(const std::string& Path) {
+    try {
+        return ReadFileBytes(Path);
+    } catch (const EFileError& e) {
+        throw std::runtime_error(e.Message());
+    }
+}
 
-void TfrmMain::WriteFile(const std::string& Path, const std::string& Bytes) { WriteFileAtomically(Path, Bytes); }
+void TfrmMain::WriteFile(const std::string& Path, const std::string& Bytes) {
+    try {
+        WriteFileAtomically(Path, Bytes);
+    } catch (const EFileError& e) {
+        throw std::runtime_error(e.Message());
+    }
+}
 
 std::vector<std::string> TfrmMain::CommandLineArguments() const { return FArguments; }
 

@@ -65,6 +65,24 @@ TEST_F(WindowTest, PanesKeepBytesThatAreNotUtf8) {
     EXPECT_EQ(w.PaneSelLength(TPane::Input), 1u);
 }
 
+// The error report shows the file messages without the system's cause.
+TEST_F(WindowTest, FileFailuresCarryTheMessagesOfTheErrorReport) {
+    TTestWindow w;
+    const std::string folder = Store.Dir.string();
+    const std::string missing = (Store.Dir / "no-such-folder" / "U.pas").string();
+    auto failure = [](auto&& run) {
+        try {
+            run();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no failure");
+    };
+    EXPECT_EQ(failure([&] { w.ReadFile(folder); }), "Cannot open file " + folder);
+    EXPECT_EQ(failure([&] { w.ReadFile(missing); }), "Cannot open file " + missing);
+    EXPECT_EQ(failure([&] { w.WriteFile(missing, "unit"); }), "Cannot create file " + missing);
+}
+
 TEST_F(WindowTest, PreferencesWrittenAtCloseAreReadAtTheNextStart) {
     {
         TTestWindow w;
