@@ -75,7 +75,7 @@ namespace velmora::limits {
 inline constexpr std::size_t kMaxWalksPerLoad = 1000000;
 
 // Nodes in one tree: about 5 times the largest real tree (PWG, 6.6 million nodes,
-// 1.7 GB); a bigger tree exhausts the memory of most machines before it is complete.
+// 1.3 GB); a bigger tree exhausts the memory of most machines before it is complete.
 inline constexpr std::size_t kMaxTreeNodes = std::size_t(1) << 25;
 
 }  // namespace velmora::limits
