@@ -622,22 +622,27 @@ bool TfrmMain::FileExists(const std::string& Path) const { return velmora::FileE
 
 bool TfrmMain::FolderExists(const std::string& Path) const { return velmora::FolderExists(Path); }
 
+namespace {
+
 // The error report shows "Cannot open file PATH" and "Cannot create file PATH" as they
 // stand, without the system's cause.
-std::string TfrmMain::ReadFile(const std::string& Path) {
+template <typename Run>
+auto WithReportMessage(Run&& run) {
     try {
-        return ReadFileBytes(Path);
+        return run();
     } catch (const EFileError& e) {
         throw std::runtime_error(e.Message());
     }
 }
 
+}  // namespace
+
+std::string TfrmMain::ReadFile(const std::string& Path) {
+    return WithReportMessage([&] { return ReadFileBytes(Path); });
+}
+
 void TfrmMain::WriteFile(const std::string& Path, const std::string& Bytes) {
-    try {
-        WriteFileAtomically(Path, Bytes);
-    } catch (const EFileError& e) {
-        throw std::runtime_error(e.Message());
-    }
+    WithReportMessage([&] { WriteFileAtomically(Path, Bytes); });
 }
 
 std::vector<std::string> TfrmMain::CommandLineArguments() const { return FArguments; }
