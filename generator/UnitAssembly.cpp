@@ -324,7 +324,8 @@ std::string ImplementationSection(TSchema& Root) {
 }
 
 std::string TSchema::GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                                  std::string_view CompanyName) {
+                                  std::string_view CompanyName, const TUnitOptions& Options) {
+    (void)Options;
     // Answers about the tree are kept for this run only; the sections come in this
     // order because the classes section fills the collection the implementation reads.
     TGenerationScope scope;

@@ -504,6 +504,15 @@ public:
     int32_t EnumArrayHigh() override;
 };
 
+// How a unit is made from a loaded tree.
+struct TUnitOptions {
+    // One unit for the whole family: the main document's declarations and those of every
+    // document it includes or imports, each document once, and none of them in the uses
+    // clause. Otherwise each included or imported document is a unit of its own, named
+    // in the uses clause.
+    bool Family = false;
+};
+
 // The root of every schema. Owns the generator's two collections.
 class TSchema : public TXsdId {
 public:
@@ -513,7 +522,7 @@ public:
 
     // The whole unit text (generator).
     std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                             std::string_view CompanyName);
+                             std::string_view CompanyName, const TUnitOptions& Options = {});
 
     std::unique_ptr<TClassCollection> Classes;
     std::unique_ptr<TStringList> ImplementedClasses;

@@ -367,10 +367,10 @@ TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClass
 }
 
 std::string TXmlSchema::GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                                     std::string_view CompanyName) {
+                                     std::string_view CompanyName, const TUnitOptions& Options) {
     if (FRoot->Count() == 0) return {};
     auto* schema = dynamic_cast<TSchema*>(FRoot->First());
-    return schema ? schema->GenerateUnit(FileName, ProgrammerName, CompanyName) : std::string();
+    return schema ? schema->GenerateUnit(FileName, ProgrammerName, CompanyName, Options) : std::string();
 }
 
 std::string TXmlSchema::NodeTree() const { return FRoot->TreeText(0); }

@@ -108,7 +108,7 @@ public:
     void LoadNodesOwned(std::string&& Text, std::string_view FileName);
     // The unit text; empty when the first root-level node is no TSchema.
     std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                             std::string_view CompanyName);
+                             std::string_view CompanyName, const TUnitOptions& Options = {});
     // The tree listing: TreeText of the root collection at depth 0.
     std::string NodeTree() const;
 
