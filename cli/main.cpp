@@ -33,6 +33,9 @@ void PrintUsage(std::FILE* to) {
                  "                         (U + schema name without '-' and '_' + .pas)\n"
                  "  --programmer NAME      the programmer's name in the unit's header\n"
                  "  --company NAME         the company's name in the unit's header\n"
+                 "  --family               one unit for the whole family: the schema's types and\n"
+                 "                         those of every document it includes or imports, none\n"
+                 "                         of them named in the uses clause (not with --tree)\n"
                  "  --tree                 print the schema's node tree instead of a unit\n"
                  "  -h, --help             show this help and exit\n"
                  "  -V, --version          show the version and exit\n"
@@ -45,6 +48,7 @@ void PrintUsage(std::FILE* to) {
 
 struct Options {
     bool tree = false;
+    bool family = false;
     std::string output;
     std::string outputDir;
     std::string programmer;
@@ -99,7 +103,8 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
         auto schema = std::make_unique<velmora::TXmlSchema>();
         schema->ShareDocuments(cache);
         schema->LoadNodesOwned(std::move(text), path);
-        result = opt.tree ? schema->NodeTree() : schema->GenerateUnit(path, opt.programmer, opt.company);
+        result = opt.tree ? schema->NodeTree()
+                          : schema->GenerateUnit(path, opt.programmer, opt.company, velmora::TUnitOptions{opt.family});
         if (last && kKeepLastTree) gLastSchema = schema.release();
     } catch (const std::bad_alloc&) {
         Fail(path, "out of memory");
@@ -156,6 +161,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--tree") {
             opt.tree = true;
+        } else if (a == "--family") {
+            opt.family = true;
         } else if (a == "-o" || a == "--output" || a == "-d" || a == "--output-dir" || a == "--programmer" ||
                    a == "--company") {
             const char* v = value(a.c_str());
@@ -170,6 +177,7 @@ int main(int argc, char** argv) {
     }
     if (opt.schemas.empty()) return UsageError("no schema file given");
     if (!opt.output.empty() && !opt.outputDir.empty()) return UsageError("-o and --output-dir exclude each other");
+    if (opt.family && opt.tree) return UsageError("--family makes units and does not go with --tree");
     if (opt.outputDir.empty() && opt.schemas.size() > 1)
         return UsageError("several schemas need --output-dir");
     if (!opt.outputDir.empty() && !velmora::FolderExists(opt.outputDir))

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "reader/FileIO.h"
 
@@ -29,6 +31,33 @@ CliRun Cli(const fs::path& dir, const std::string& args) {
     fs::remove(out);
     fs::remove(err);
     return r;
+}
+
+// The unit names of a unit's uses clause, in order.
+std::vector<std::string> UsesClause(const std::string& unit) {
+    const std::size_t start = unit.find("\r\nuses ");
+    if (start == std::string::npos) return {};
+    const std::size_t end = unit.find(';', start);
+    std::vector<std::string> names;
+    std::istringstream list(unit.substr(start + 7, end - start - 7));
+    for (std::string name; std::getline(list, name, ',');) {
+        const std::size_t first = name.find_first_not_of(" \r\n");
+        const std::size_t last = name.find_last_not_of(" \r\n");
+        if (first != std::string::npos) names.push_back(name.substr(first, last - first + 1));
+    }
+    return names;
+}
+
+bool Names(const std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& n : names)
+        if (n == name) return true;
+    return false;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+    return count;
 }
 
 class CommandLine : public testing::Test {
@@ -123,6 +152,8 @@ TEST_F(CommandLine, FailuresNameTheFileAndTheCause) {
              FailureCase{"--bogus order-codes_v2.xsd", 2, "unknown option --bogus"},
              FailureCase{"a.xsd b.xsd", 2, "several schemas need --output-dir"},
              FailureCase{"-o", 2, "option -o needs a value"},
+             FailureCase{"--family --tree order-codes_v2.xsd", 2, "--family makes units and does not go with --tree"},
+             FailureCase{"--tree --family order-codes_v2.xsd", 2, "--family makes units and does not go with --tree"},
          }) {
         CliRun r = Cli(dir, c.args);
         EXPECT_EQ(r.status, c.status) << c.args;
@@ -135,7 +166,65 @@ TEST_F(CommandLine, HelpAndVersion) {
     CliRun help = Cli(dir, "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: velmora-cli"), std::string::npos);
+    EXPECT_NE(help.out.find("\n  --family "), std::string::npos) << help.out;
     CliRun version = Cli(dir, "--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("velmora-cli ") + VELMORA_VERSION + "\n");
+}
+
+// A schema that includes nothing is a family of one: --family gives its usual unit, on
+// standard output, into a file and into a folder alike.
+TEST_F(CommandLine, FamilyOfOneDocumentGivesTheUsualUnitOnEveryOutput) {
+    const std::string expected = ReadFileBytes((golden / "order-codes_v2.pas").string());
+    const std::string names = "--programmer 'Ann Smith' --company Acme ";
+    CliRun r = Cli(dir, names + "--family order-codes_v2.xsd");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+
+    r = Cli(dir, names + "-o Unit.pas --family order-codes_v2.xsd");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFileBytes((dir / "Unit.pas").string()), expected);
+
+    fs::create_directories(dir / "out");
+    r = Cli(dir, names + "--family --output-dir out order-codes_v2.xsd");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFileBytes((dir / "out" / "Uordercodesv2.pas").string()), expected);
+}
+
+// main.xsd includes inc.xsd and part.xsd, and part.xsd includes inc.xsd again. Alone,
+// each included document is a unit of its own, named in the uses clause; with --family
+// the unit declares every document's types, each once, and names none of them.
+TEST_F(CommandLine, FamilyUnitDeclaresTheIncludedTypesInsteadOfUsingTheirUnits) {
+    Write("inc.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                     "<xs:complexType name=\"Address\"><xs:sequence>"
+                     "<xs:element name=\"Street\" type=\"xs:string\"/></xs:sequence></xs:complexType></xs:schema>");
+    Write("part.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                      "<xs:include schemaLocation=\"inc.xsd\"/>"
+                      "<xs:complexType name=\"Part\"><xs:sequence>"
+                      "<xs:element name=\"Origin\" type=\"Address\"/></xs:sequence></xs:complexType></xs:schema>");
+    Write("main.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                      "<xs:include schemaLocation=\"inc.xsd\"/><xs:include schemaLocation=\"part.xsd\"/>"
+                      "<xs:complexType name=\"Order\"><xs:sequence>"
+                      "<xs:element name=\"ShipTo\" type=\"Address\"/>"
+                      "<xs:element name=\"Item\" type=\"Part\"/></xs:sequence></xs:complexType></xs:schema>");
+
+    const CliRun alone = Cli(dir, "main.xsd");
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::vector<std::string> aloneUses = UsesClause(alone.out);
+    EXPECT_TRUE(Names(aloneUses, "Uinc")) << alone.out;
+    EXPECT_TRUE(Names(aloneUses, "Upart")) << alone.out;
+    EXPECT_EQ(Occurrences(alone.out, "\r\n  TAddress = class(TRemotable)\r\n"), 0u) << alone.out;
+
+    const CliRun family = Cli(dir, "--family main.xsd");
+    ASSERT_EQ(family.status, 0) << family.err;
+    const std::vector<std::string> familyUses = UsesClause(family.out);
+    ASSERT_FALSE(familyUses.empty()) << family.out;
+    EXPECT_FALSE(Names(familyUses, "Uinc")) << family.out;
+    EXPECT_FALSE(Names(familyUses, "Upart")) << family.out;
+    EXPECT_TRUE(Names(familyUses, "InvokeRegistry")) << family.out;
+    for (const char* type : {"TOrder", "TPart", "TAddress"})
+        EXPECT_EQ(Occurrences(family.out, std::string("\r\n  ") + type + " = class(TRemotable)\r\n"), 1u)
+            << type << "\n" << family.out;
 }
