@@ -31,6 +31,7 @@ void TMainLogic::FormCreate() {
     for (std::size_t i = 0; i < TabStops.size(); ++i) TabStops[i] = 8 * static_cast<int>(i + 1);
     LoadPreferences();
     W.SetToolButtonDown(TToolButton::tbtAutoGenerate, AutoGenerate);
+    W.SetMenuItemChecked(TMenuItem::mnuFamilyUnit, FamilyUnit);
     SendTabStops(TPane::Input);
     SendTabStops(TPane::Output);
 }
@@ -48,6 +49,11 @@ void TMainLogic::tbtViewTreeClick() { ViewSchemaTree(OpenedFiles[0]); }
 void TMainLogic::tbtAutoGenerateClick() {
     AutoGenerate = !AutoGenerate;
     W.SetToolButtonDown(TToolButton::tbtAutoGenerate, AutoGenerate);
+}
+
+void TMainLogic::mnuFamilyUnitClick() {
+    FamilyUnit = !FamilyUnit;
+    W.SetMenuItemChecked(TMenuItem::mnuFamilyUnit, FamilyUnit);
 }
 
 void TMainLogic::GenerateClasses(const std::string& FileName) { ConversionRun(FileName, TRunKind::Unit); }
@@ -74,7 +80,7 @@ void TMainLogic::ConversionRun(const std::string& FileName, TRunKind Kind) {
         if (Kind == TRunKind::Unit) {
             W.SetStatusText("Generating Delphi Classes");
             text = schema->GenerateUnit(FileName, W.ToolEditText(TToolEdit::edtProgrammerName),
-                                        W.ToolEditText(TToolEdit::edtCompanyName));
+                                        W.ToolEditText(TToolEdit::edtCompanyName), TUnitOptions{FamilyUnit});
         } else {
             W.SetStatusText("Generating Node Tree");
             text = schema->NodeTree();

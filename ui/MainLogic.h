@@ -25,6 +25,9 @@ public:
     // ---- State kept by the window ----
     // Run Generate after every schema file that is opened.
     bool AutoGenerate = false;
+    // Generate writes one unit for the schema's whole family: its own types and those of
+    // every document it includes or imports, none of them named in the uses clause.
+    bool FamilyUnit = false;
     // Tab positions in dialog units: 8, 16, ..., 808 (one stop every two average
     // character widths).
     TTabStops TabStops{};
@@ -53,6 +56,7 @@ public:
     void tbtGenerateClick();
     void tbtViewTreeClick();
     void tbtAutoGenerateClick();
+    void mnuFamilyUnitClick();
     void GenerateClasses(const std::string& FileName);
     void ViewSchemaTree(const std::string& FileName);
     void CheckConversionResult();

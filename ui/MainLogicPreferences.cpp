@@ -50,6 +50,7 @@ void TMainLogic::LoadSettings() {
     W.SetToolEditText(TToolEdit::edtProgrammerName, registry.ReadString(kCurrentUser, "Settings", "ProgrammerName", ""));
     W.SetToolEditText(TToolEdit::edtCompanyName, registry.ReadString(kCurrentUser, "Settings", "CompanyName", ""));
     AutoGenerate = registry.ReadBool(kCurrentUser, "Settings", "Auto Generate", false);
+    FamilyUnit = registry.ReadBool(kCurrentUser, "Settings", "Family Unit", false);
     LastSavedFile = registry.ReadString(kCurrentUser, "Settings", "LastSavedFile", "");
 }
 
@@ -100,6 +101,7 @@ void TMainLogic::SaveSettings() {
     registry.WriteString(kCurrentUser, "Settings", "ProgrammerName", W.ToolEditText(TToolEdit::edtProgrammerName));
     registry.WriteString(kCurrentUser, "Settings", "CompanyName", W.ToolEditText(TToolEdit::edtCompanyName));
     registry.WriteBool(kCurrentUser, "Settings", "Auto Generate", AutoGenerate);
+    registry.WriteBool(kCurrentUser, "Settings", "Family Unit", FamilyUnit);
     registry.WriteString(kCurrentUser, "Settings", "LastSavedFile", LastSavedFile);
 }
 

@@ -205,6 +205,10 @@ void TfrmMain::CreateActions() {
     add("mnuFont", QStringLiteral("Font"), {}, nullptr, [this] { FLogic.mnuFontClick(); });
     add("mnuGenerateDelphiUnit", QStringLiteral("Generate Classes"), QKeySequence(Qt::Key_F9), &generate, [this] { FLogic.tbtGenerateClick(); });
     add("mnuViewTree", QStringLiteral("View Tree"), QKeySequence(Qt::Key_F5), &tree, [this] { FLogic.tbtViewTreeClick(); });
+    QAction* familyUnit = add("mnuFamilyUnit", QStringLiteral("Whole &Family in One Unit"), {}, nullptr,
+                              [this] { FLogic.mnuFamilyUnitClick(); });
+    familyUnit->setCheckable(true);
+    FMenuItems[TMenuItem::mnuFamilyUnit] = familyUnit;
     add("mnuAbout", QStringLiteral("About..."), {}, nullptr, [this] {
         QMessageBox::about(this, QString::fromLatin1(TMainLogic::ApplicationTitle),
                            QStringLiteral("<b>Velmora</b><p>Version %1</p><p>XML Schema to Delphi unit converter.</p>")
@@ -259,6 +263,8 @@ void TfrmMain::CreateMenus() {
     tools->setObjectName(QStringLiteral("mnuTools"));
     tools->addAction(action("mnuGenerateDelphiUnit"));
     tools->addAction(action("mnuViewTree"));
+    tools->addSeparator();
+    tools->addAction(action("mnuFamilyUnit"));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -604,6 +610,8 @@ void TfrmMain::SetMenuItemCaption(TMenuItem Item, const std::string& Caption) {
 }
 
 void TfrmMain::SetMenuItemVisible(TMenuItem Item, bool Visible) { FMenuItems.at(Item)->setVisible(Visible); }
+
+void TfrmMain::SetMenuItemChecked(TMenuItem Item, bool Checked) { FMenuItems.at(Item)->setChecked(Checked); }
 
 void TfrmMain::ShowStatusWindow() {
     FActiveBeforeStatus = isActiveWindow();

@@ -79,6 +79,7 @@ public:
     void SetMenuItemEnabled(TMenuItem Item, bool Enabled) override;
     void SetMenuItemCaption(TMenuItem Item, const std::string& Caption) override;
     void SetMenuItemVisible(TMenuItem Item, bool Visible) override;
+    void SetMenuItemChecked(TMenuItem Item, bool Checked) override;
     void ShowStatusWindow() override;
     void HideStatusWindow() override;
     void SetStatusText(const std::string& Text) override;

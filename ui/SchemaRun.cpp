@@ -9,9 +9,9 @@ namespace {
 class TXmlSchemaRun final : public ISchemaRun {
 public:
     void LoadNodes(std::string_view Text, std::string_view FileName) override { FSchema.LoadNodes(Text, FileName); }
-    std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                             std::string_view CompanyName) override {
-        return FSchema.GenerateUnit(FileName, ProgrammerName, CompanyName);
+    std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName, std::string_view CompanyName,
+                             const TUnitOptions& Options) override {
+        return FSchema.GenerateUnit(FileName, ProgrammerName, CompanyName, Options);
     }
     std::string NodeTree() override { return FSchema.NodeTree(); }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/XsTree.h"
+
 namespace velmora {
 
 class ISchemaRun {
@@ -15,7 +17,7 @@ public:
     virtual ~ISchemaRun() = default;
     virtual void LoadNodes(std::string_view Text, std::string_view FileName) = 0;
     virtual std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                                     std::string_view CompanyName) = 0;
+                                     std::string_view CompanyName, const TUnitOptions& Options) = 0;
     virtual std::string NodeTree() = 0;
 };
 

@@ -23,10 +23,11 @@ enum class TMsgIcon { Information, Warning, Error };
 enum class TMsgButtons { OK, YesNoCancel };   // with Yes, No, Cancel: Yes is the default, Esc gives Cancel
 enum class TModalResult { OK, Yes, No, Cancel };
 
-// Menu items whose enabled state, caption or visibility the logic sets.
+// Menu items whose enabled state, caption, visibility or check mark the logic sets.
 enum class TMenuItem {
     mnuUndo, mnuCut, mnuCopy, mnuPast, mnuSelectAll,
     mnuFileOpened1, mnuFileOpened2, mnuFileOpened3, mnuFileOpened4, mnuFileOpened5,
+    mnuFamilyUnit,
 };
 // Tool buttons whose enabled state or pressed look the logic sets.
 enum class TToolButton { tbtCut, tbtCopy, tbtPast, tbtAutoGenerate };
@@ -117,6 +118,7 @@ public:
     virtual void SetMenuItemEnabled(TMenuItem Item, bool Enabled) = 0;
     virtual void SetMenuItemCaption(TMenuItem Item, const std::string& Caption) = 0;
     virtual void SetMenuItemVisible(TMenuItem Item, bool Visible) = 0;
+    virtual void SetMenuItemChecked(TMenuItem Item, bool Checked) = 0;
 
     // The status window: shown and hidden by the runs; its label is repainted at once.
     virtual void ShowStatusWindow() = 0;

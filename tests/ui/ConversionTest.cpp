@@ -210,6 +210,42 @@ TEST_F(ConversionTest, AutoGenerateSwitchTogglesThePressedLook) {
     EXPECT_TRUE(Runs.Calls.empty());
 }
 
+// ---- The whole family in one unit ----
+
+TEST_F(ConversionTest, FamilyItemDecidesWhatEachGenerateAsksFor) {
+    Window.Input.Text = "<xs:schema/>";
+    ASSERT_EQ(Window.MenuChecked.count(TMenuItem::mnuFamilyUnit), 1u) << "FormCreate shows the item's state";
+    EXPECT_FALSE(Window.MenuChecked[TMenuItem::mnuFamilyUnit]);
+    Logic.tbtGenerateClick();
+    Logic.mnuFamilyUnitClick();
+    EXPECT_TRUE(Window.MenuChecked[TMenuItem::mnuFamilyUnit]);
+    Logic.tbtGenerateClick();
+    Logic.tbtViewTreeClick();
+    Logic.mnuFamilyUnitClick();
+    EXPECT_FALSE(Window.MenuChecked[TMenuItem::mnuFamilyUnit]);
+    Logic.tbtGenerateClick();
+
+    ASSERT_EQ(Runs.Calls.size(), 4u);
+    EXPECT_EQ(Runs.Calls[0].Family, false);
+    EXPECT_EQ(Runs.Calls[1].Family, true);
+    EXPECT_FALSE(Runs.Calls[2].Family.has_value());   // the tree listing makes no unit
+    EXPECT_EQ(Runs.Calls[3].Family, false);
+    // Toggling runs nothing and leaves the other switch alone.
+    EXPECT_FALSE(Logic.AutoGenerate);
+    EXPECT_FALSE(Window.ButtonDown[TToolButton::tbtAutoGenerate]);
+}
+
+TEST_F(ConversionTest, AutoGenerateAfterAnOpenMakesTheFamilyUnit) {
+    Window.Files["/s/order.xsd"] = "<xs:schema/>";
+    Window.OpenAnswers = {std::string("/s/order.xsd")};
+    Logic.tbtAutoGenerateClick();
+    Logic.mnuFamilyUnitClick();
+    Logic.tbtOpenClick();
+    ASSERT_EQ(Runs.Calls.size(), 1u);
+    EXPECT_EQ(Runs.Calls[0].FileName, "/s/order.xsd");
+    EXPECT_EQ(Runs.Calls[0].Family, true);
+}
+
 TEST_F(ConversionTest, TheRealSchemaReaderFillsTheOutputPane) {
     TMainLogic real(Window);
     Window.Logic = &real;
@@ -303,6 +339,19 @@ TEST_F(CommandLineTest, DoesNotWriteTheSettingsStore) {
     ASSERT_TRUE(Window.Terminated);
     EXPECT_FALSE(TBriskRegistry().ValueExists(true, "Settings", "LastOpenedFile"));
     EXPECT_EQ(TBriskRegistry().ReadString(true, "Settings", "OpenedFile1", "unset"), "");
+}
+
+// The unattended conversion at start follows the stored family switch.
+TEST_F(LogicTest, CommandLineConversionFollowsTheStoredFamilySwitch) {
+    TBriskRegistry().WriteBool(true, "Settings", "Family Unit", true);
+    Window.Files["/in/order.xsd"] = "<xs:schema/>";
+    Window.Folders = {"/out"};
+    Window.Arguments = {"/in/order.xsd", "/out/u.pas"};
+    Logic.FormCreate();
+    Logic.FormShow();
+    ASSERT_TRUE(Window.Terminated);
+    ASSERT_EQ(Runs.Calls.size(), 1u);
+    EXPECT_EQ(Runs.Calls[0].Family, true);
 }
 
 TEST_F(CommandLineTest, EmptyResultWritesAnEmptyFileAfterTheWarning) {

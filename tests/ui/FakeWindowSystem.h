@@ -67,7 +67,7 @@ public:
     std::vector<std::string> StatusTexts;
     bool StatusVisible = false;
     std::string Caption = "Velmora";
-    std::map<TMenuItem, bool> MenuEnabled, MenuVisible;
+    std::map<TMenuItem, bool> MenuEnabled, MenuVisible, MenuChecked;
     std::map<TMenuItem, std::string> MenuCaption;
     std::map<TToolButton, bool> ButtonEnabled, ButtonDown;
     std::map<TToolEdit, std::string> Edits;
@@ -194,6 +194,7 @@ public:
     void SetMenuItemEnabled(TMenuItem Item, bool Enabled) override { MenuEnabled[Item] = Enabled; }
     void SetMenuItemCaption(TMenuItem Item, const std::string& Text) override { MenuCaption[Item] = Text; }
     void SetMenuItemVisible(TMenuItem Item, bool Visible) override { MenuVisible[Item] = Visible; }
+    void SetMenuItemChecked(TMenuItem Item, bool Checked) override { MenuChecked[Item] = Checked; }
 
     void ShowStatusWindow() override {
         StatusVisible = true;
@@ -240,6 +241,7 @@ struct TScriptedRuns {
     struct TCall {
         std::string Text, FileName, GenerateFileName, Programmer, Company;
         bool Generated = false, Tree = false;
+        std::optional<bool> Family;   // the unit options' family switch, once GenerateUnit ran
     };
     std::string Unit = "unit Uorder;\r\nend.";
     std::string Tree = "TSchema\r\n-TElement\r\n";
@@ -264,9 +266,11 @@ private:
             O.Calls.back().FileName = FileName;
             if (!O.FailLoad.empty()) throw std::runtime_error(O.FailLoad);
         }
-        std::string GenerateUnit(std::string_view FileName, std::string_view Programmer, std::string_view Company) override {
+        std::string GenerateUnit(std::string_view FileName, std::string_view Programmer, std::string_view Company,
+                                 const TUnitOptions& Options) override {
             TCall& c = O.Calls.back();
             c.Generated = true;
+            c.Family = Options.Family;
             c.GenerateFileName = FileName;
             c.Programmer = Programmer;
             c.Company = Company;

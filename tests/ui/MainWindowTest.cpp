@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include "WindowTestSupport.h"
@@ -92,6 +92,8 @@ TEST_F(WindowTest, PreferencesWrittenAtCloseAreReadAtTheNextStart) {
         w.findChild<QLineEdit*>("edtProgrammerName")->setText("Ann");
         w.findChild<QLineEdit*>("edtCompanyName")->setText("Acme");
         w.findChild<QAction*>("tbtAutoGenerate")->trigger();
+        w.findChild<QAction*>("mnuFamilyUnit")->trigger();
+        EXPECT_TRUE(w.Logic().FamilyUnit);
         ASSERT_TRUE(w.close());
     }
     TTestWindow next;
@@ -101,9 +103,66 @@ TEST_F(WindowTest, PreferencesWrittenAtCloseAreReadAtTheNextStart) {
     EXPECT_EQ(next.findChild<QLineEdit*>("edtCompanyName")->text(), "Acme");
     EXPECT_TRUE(next.Logic().AutoGenerate);
     EXPECT_TRUE(next.findChild<QAction*>("tbtAutoGenerate")->isChecked());
+    EXPECT_TRUE(next.Logic().FamilyUnit);
+    EXPECT_TRUE(next.findChild<QAction*>("mnuFamilyUnit")->isChecked());
     next.ShowActive();
     EXPECT_EQ(next.memInput()->width(), 300);
     EXPECT_TRUE(next.Messages.empty());
+}
+
+// The item stands in the Tools menu; its mnemonic, pressed in the open menu, turns the
+// switch on and off again.
+TEST_F(WindowTest, FamilyItemTogglesByItsMnemonicInTheToolsMenu) {
+    TTestWindow w;
+    w.ShowActive();
+    auto* tools = w.findChild<QMenu*>("mnuTools");
+    auto* item = w.findChild<QAction*>("mnuFamilyUnit");
+    ASSERT_TRUE(tools && item);
+    ASSERT_TRUE(tools->actions().contains(item));
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+    for (const bool expected : {true, false}) {
+        tools->popup(w.mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tools));
+        QTest::keyClick(tools, Qt::Key_F);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(tools->isVisible());
+        EXPECT_EQ(item->isChecked(), expected);
+        EXPECT_EQ(w.Logic().FamilyUnit, expected);
+    }
+    EXPECT_TRUE(w.Messages.empty());
+}
+
+// F9 hands the item's state to the schema reader: the unit in the pane is the one the
+// reader makes with the same options, for a schema that includes another document.
+TEST_F(WindowTest, F9MakesTheUnitTheFamilyItemAsksFor) {
+    const auto folder = Store.Dir;
+    WriteTextFile(folder / "inc.xsd",
+                  "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
+                  "  <xs:complexType name=\"Address\"><xs:sequence>\n"
+                  "    <xs:element name=\"Street\" type=\"xs:string\"/>\n"
+                  "  </xs:sequence></xs:complexType>\n</xs:schema>\n");
+    const std::string mainFile = (folder / "main.xsd").string();
+    WriteTextFile(mainFile,
+                  "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
+                  "  <xs:include schemaLocation=\"inc.xsd\"/>\n"
+                  "  <xs:element name=\"ShipTo\" type=\"Address\"/>\n</xs:schema>\n");
+    TTestWindow w;
+    w.ShowActive();
+    ASSERT_TRUE(w.Logic().OpenSchemaFile(mainFile, "main.xsd"));
+    const auto direct = [&](bool Family) {
+        TXmlSchema schema;
+        schema.LoadNodes(w.memInput()->Bytes(), mainFile);
+        return NormalizeLineBreaks(schema.GenerateUnit(mainFile, "", "", TUnitOptions{Family}));
+    };
+    for (const bool family : {true, false}) {
+        if (w.Logic().FamilyUnit != family) w.findChild<QAction*>("mnuFamilyUnit")->trigger();
+        w.memInput()->setFocus();
+        w.Press(Qt::Key_F9);
+        EXPECT_EQ(w.memOutput()->Bytes(), direct(family)) << "family " << family;
+        EXPECT_FALSE(w.memOutput()->Bytes().empty());
+    }
+    EXPECT_TRUE(w.Messages.empty());
 }
 
 TEST_F(WindowTest, FindDialogsButtonSelectsTheNextMatch) {

@@ -25,6 +25,8 @@ TEST_F(PreferencesTest, FirstStartWritesEveryDefault) {
     EXPECT_EQ(Window.Bounds, (TWindowBounds{186, 153, 750, 500}));
     EXPECT_EQ(Window.State, TWindowState::wsNormal);
     EXPECT_FALSE(Logic.AutoGenerate);
+    EXPECT_FALSE(Logic.FamilyUnit);
+    EXPECT_FALSE(Window.MenuChecked.at(TMenuItem::mnuFamilyUnit));
     for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(Logic.OpenedFiles[k], "");
 
     EXPECT_EQ(Int("Window", "Left"), 186);
@@ -36,6 +38,8 @@ TEST_F(PreferencesTest, FirstStartWritesEveryDefault) {
     for (const char* name : {"ProgrammerName", "CompanyName", "LastSavedFile"}) EXPECT_EQ(Str("Settings", name), "");
     EXPECT_TRUE(Has("Settings", "Auto Generate"));
     EXPECT_FALSE(R.ReadBool(true, "Settings", "Auto Generate", true));
+    EXPECT_TRUE(Has("Settings", "Family Unit"));
+    EXPECT_FALSE(R.ReadBool(true, "Settings", "Family Unit", true));
     for (int n = 1; n <= 5; ++n) EXPECT_TRUE(Has("Settings", "OpenedFile" + std::to_string(n)));
     EXPECT_FALSE(Has("Settings", "LastOpenedFile"));
     EXPECT_EQ(Str("Font", "Color"), "-16777208");
@@ -55,6 +59,7 @@ TEST_F(PreferencesTest, StoredValuesAreApplied) {
     R.WriteString(true, "Settings", "ProgrammerName", "Ann");
     R.WriteString(true, "Settings", "CompanyName", "Acme");
     R.WriteBool(true, "Settings", "Auto Generate", true);
+    R.WriteBool(true, "Settings", "Family Unit", true);
     R.WriteString(true, "Settings", "LastSavedFile", "/u/Uorder.pas");
     R.WriteString(true, "Settings", "OpenedFile1", "/s/order.xsd");
     R.WriteString(true, "Settings", "OpenedFile3", "/s/third.xsd");
@@ -73,6 +78,8 @@ TEST_F(PreferencesTest, StoredValuesAreApplied) {
     EXPECT_EQ(Window.Edits[TToolEdit::edtCompanyName], "Acme");
     EXPECT_TRUE(Logic.AutoGenerate);
     EXPECT_TRUE(Window.ButtonDown[TToolButton::tbtAutoGenerate]);
+    EXPECT_TRUE(Logic.FamilyUnit);
+    EXPECT_TRUE(Window.MenuChecked[TMenuItem::mnuFamilyUnit]);
     EXPECT_EQ(Logic.LastSavedFile, "/u/Uorder.pas");
     EXPECT_EQ(Logic.OpenedFiles[0], "/s/order.xsd");
     EXPECT_EQ(Logic.OpenedFiles[2], "/s/third.xsd");
@@ -107,6 +114,33 @@ TEST_F(PreferencesTest, CloseWritesPlacementAndSettings) {
     EXPECT_TRUE(R.ReadBool(true, "Settings", "Auto Generate", false));
     EXPECT_EQ(Str("Settings", "LastSavedFile"), "/u/U.pas");
 }
+
+// The family switch, turned from what the store held, is written at close and is what
+// the next start shows and generates with.
+class FamilyUnitPreferenceTest : public PreferencesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FamilyUnitPreferenceTest, SurvivesACloseAndTheNextStart) {
+    const bool turnedTo = GetParam();
+    R.WriteBool(true, "Settings", "Family Unit", !turnedTo);
+    Logic.FormCreate();
+    ASSERT_EQ(Logic.FamilyUnit, !turnedTo);
+    Logic.mnuFamilyUnitClick();
+    Logic.FormClose();
+    EXPECT_EQ(R.ReadBool(true, "Settings", "Family Unit", !turnedTo), turnedTo);
+
+    TFakeWindowSystem next;
+    TMainLogic restarted(next, Runs.Factory());
+    next.Logic = &restarted;
+    restarted.FormCreate();
+    EXPECT_EQ(restarted.FamilyUnit, turnedTo);
+    EXPECT_EQ(next.MenuChecked.at(TMenuItem::mnuFamilyUnit), turnedTo);
+    next.Input.Text = "<xs:schema/>";
+    restarted.tbtGenerateClick();
+    ASSERT_EQ(Runs.Calls.size(), 1u);
+    EXPECT_EQ(Runs.Calls[0].Family, turnedTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnAndOff, FamilyUnitPreferenceTest, ::testing::Bool());
 
 TEST_F(PreferencesTest, MaximizedCloseKeepsTheBoundsAndReopensMaximized) {
     Logic.FormCreate();
