@@ -1,6 +1,7 @@
 // XML attributes and attribute groups. An attribute never has a class of its own: it
 // is a member of its owner's class, stored as an attribute, and its default value is
 // assigned in the owner's constructor.
+#include "generator/Names.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
 #include "generator/Resolution.h"
@@ -11,7 +12,7 @@ bool TAttribute::HasAttributes() { return false; }
 
 std::string TAttribute::ClassFunctions(TStringList&, TClassCollection&) { return {}; }
 
-std::string TAttribute::WriteSpecifier() { return Prefixed(" write F", Name()); }
+std::string TAttribute::WriteSpecifier() { return Prefixed(" write F", Identifier(DeclName(*this))); }
 
 bool TAttribute::FindRestriction(TRestriction*& Restriction) {
     Restriction = RestrictionBelow(*this);
@@ -27,22 +28,26 @@ std::string TAttribute::AttributeMember(uint8_t Visibility) {
 void AppendAttributeMember(const TMemberLines& Out, TAttribute& Attribute) {
     // Unlike an element, an attribute is never typed with a holder class. A fixed value
     // makes the property read-only; otherwise the write access is WriteSpecifier's.
-    AppendMember(Out, TMember{.Name = Attribute.Name(), .Type = TypeOf(Attribute), .Writable = Attribute.Fixed.empty(),
-                         .StoredAsAttribute = true});
+    const std::string_view type = TypeOf(Attribute);
+    const std::string note = UnknownTypeNote(Attribute);
+    AppendMember(Out, TMember{.Name = DeclName(Attribute), .Type = type, .Writable = Attribute.Fixed.empty(),
+                              .StoredAsAttribute = true, .Note = note});
 }
 
 std::string TAttribute::DefaultStatements() {
     // A reference inherits its declaration's default.
     const std::string value = DefaultValue();
     if (value.empty()) return {};
-    bool quoted = TypeOf(*this) == "String";
+    const std::string_view type = TypeOf(*this);
+    bool quoted = type == "String";
+    TRestriction* restriction = nullptr;
     if (!quoted) {
         // A restricted type keeps string values unless it is declared as an enumerated
         // type, whose values are identifiers.
-        TRestriction* restriction = nullptr;
         quoted = FindRestriction(restriction) && !restriction->IsEnumType();
     }
-    return DefaultAssignment(IdentifierName(*this), value, quoted);
+    if (quoted) return DefaultAssignment(IdentifierName(*this), value, true);
+    return BareDefaultAssignment(IdentifierName(*this), value, type, restriction);
 }
 
 bool TAttributeGroup::HasAttributes() { return false; }
@@ -60,7 +65,7 @@ void AppendGroupAttributeMembers(const TMemberLines& Out, TAttributeGroup& Group
     if (!Group.Ref().empty()) {
         // An unresolved reference contributes nothing.
         std::shared_ptr<TSchemaIndex> hold;
-        group = IndexFor(Group, hold).Declaration(TAttributeGroup::ClassInfo, Group.Ref());
+        group = IndexFor(Group, hold).Declaration(TAttributeGroup::ClassInfo, RefName(Group));
         if (!group) return;
     }
     // Only the group's own attributes: nested attributeGroup references are not followed.

@@ -1,5 +1,6 @@
 // Complex types. A named complexType becomes a class "T" + Name with its attributes
 // and particles as members; an anonymous one supplies the body of its element's class.
+#include "generator/Names.h"
 #include "generator/ClassTemplates.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
@@ -7,9 +8,9 @@
 
 namespace velmora {
 
-bool TComplexType::NeedsClass() { return !Name().empty(); }
+bool TComplexType::NeedsClass() { return !DeclName(*this).empty(); }
 
-std::string TComplexType::ClassTypeName() { return NeedsClass() ? Prefixed("T", Name()) : std::string(); }
+std::string TComplexType::ClassTypeName() { return NeedsClass() ? Prefixed("T", Identifier(DeclName(*this))) : std::string(); }
 
 void TComplexType::DeclareClasses(TClassCollection& Classes) {
     // An anonymous type is declared by its element, under the element's class name.
@@ -39,7 +40,8 @@ namespace {
 // Both sections are written in one pass over the attributes and particles.
 std::string ContentModelClass(TComplexType& Type, TDelphiVariables& Model, std::string_view ClassName) {
     std::string fields, properties;
-    const TMemberLines lines{&fields, &properties};
+    TMemberNames names;
+    const TMemberLines lines{&fields, &properties, &names};
     AppendAttributeMembers(lines, Type);
     AppendModelMembers(lines, Model);
     fields += Model.PrivateDeclarations();
@@ -48,14 +50,16 @@ std::string ContentModelClass(TComplexType& Type, TDelphiVariables& Model, std::
 
 std::string AttributesOnlyClass(TComplexType& Type, std::string_view ClassName) {
     std::string fields, properties;
-    AppendAttributeMembers({&fields, &properties}, Type);
+    TMemberNames names;
+    AppendAttributeMembers({&fields, &properties, &names}, Type);
     return ClassFrame(ClassName, fields, kConstructorDeclaration, properties);
 }
 
-// A named type with neither content model nor attributes of its own (mostly a
-// simpleContent type) is still declared, so that its constructor and the members
+// A type with neither content model nor attributes of its own (mostly a simpleContent
+// type, or an empty type) is still declared, so that its constructor and the members
 // typed with it meet a class. A simpleContent type holds its value as a member named
-// after the type, typed like an inline type, followed by the attributes of its subtree.
+// after the type, typed like an inline type, followed by the attributes of its subtree;
+// an empty type is a class with its constructor alone.
 std::string SimpleContentTypeClass(TComplexType& Type, std::string_view ClassName) {
     std::string fields, properties;
     if (auto* content = NodeAs<TSimpleContent>(Type.FirstChild())) {
@@ -63,8 +67,9 @@ std::string SimpleContentTypeClass(TComplexType& Type, std::string_view ClassNam
         TXsdIdBase* base = ChainEnd(index, *content);
         std::string valueType = base ? InlineTypeName(index, *base) : std::string();
         if (valueType.empty()) valueType = "String";
-        const std::string_view name = Type.Name();
-        const TMemberLines lines{&fields, &properties};
+        const std::string_view name = DeclName(Type);
+        TMemberNames names;
+        const TMemberLines lines{&fields, &properties, &names};
         AppendMember(lines, TMember{.Name = name, .Type = valueType});
         SubtreeAttributeMembers(lines, Type);
     }
@@ -96,7 +101,7 @@ void TComplexType::ClassDeclaration(TClassCollection& Classes, const std::string
         if (!exists) Classes.AddClass(ClassName, AttributesOnlyClass(*this, ClassName), false);
         // The holder's constructor is written whoever declared the class: declare it too.
         if (FirstChildIsAttribute(*this)) HolderClassFor(ClassName, MemberName, Classes);
-    } else if (!exists && NeedsClass() && HasChildren()) {
+    } else if (!exists) {
         Classes.AddClass(ClassName, SimpleContentTypeClass(*this, ClassName), false);
     }
 }
@@ -119,7 +124,8 @@ std::string TComplexType::ConstructorStatements() {
 }
 
 std::string TComplexType::ClassFunctions(TStringList& Done, TClassCollection&) {
-    if (!NeedsClass() || !IsGlobal(*this) || !HasChildren()) return {};
+    // Every named type has its class, at the top of its document or in a redefine.
+    if (!NeedsClass() || !(IsGlobal(*this) || NodeIs<TRedefine>(Parent))) return {};
     const std::string name = ClassTypeName();
     const bool holderOption = HasAttributes() && HasContent();
     std::string text;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "generator/Names.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
 #include "generator/Resolution.h"
@@ -157,11 +158,11 @@ private:
         if (Group.MaxOccurs > 1) {
             // A repeated group reference is one member typed as an array of the group,
             // named like the group.
-            const std::string_view name = Group.Name();
+            const std::string_view name = DeclName(Group);
             AppendMember(FOut, TMember{.Name = name, .Type = name, .TypePrefix = "T", .TypeSuffix = "Array"});
             return;
         }
-        auto* decl = NodeAs<TGroup>(Index.Declaration(TGroup::ClassInfo, Group.Ref()));
+        auto* decl = NodeAs<TGroup>(Index.Declaration(TGroup::ClassInfo, RefName(Group)));
         if (!decl) return;
         // The group may stand in another schema document, with lookups of its own.
         if (auto* model = NodeAs<TDelphiVariables>(decl->FirstChild()))
@@ -171,7 +172,7 @@ private:
     // The base type's content model follows the extension's own members; the base
     // type's own attributes are not copied.
     void BaseTypeMembers(TExtension& Extension, TSchemaIndex& Index) {
-        TComplexType* base = Index.ComplexType(Extension.Base);
+        TComplexType* base = Index.ComplexType(LocalPart(Extension.Base));
         if (!base) return;
         if (auto* model = NodeAs<TDelphiVariables>(base->FirstChild())) Enter(*model, base, IndexFor(*base));
     }

@@ -1,6 +1,7 @@
 // The defaults of the class emission protocol: what a node that can declare classes,
 // a content model, a named declaration and an element or attribute answer unless
 // their own family says otherwise.
+#include "generator/Names.h"
 #include "generator/ClassList.h"
 #include "generator/ClassTemplates.h"
 #include "generator/TreeSearch.h"
@@ -23,11 +24,8 @@ std::string TDelphiVariables::PublicDeclarations() { return std::string(kConstru
 TNodeItem* TXsdIdNameRef::SchemaRoot() { return SchemaRootOf(*this); }
 
 std::string TXsdAttributeElement::WriteSpecifier() {
-    const std::string_view name = Name();
-    std::string text;
-    text.reserve(1 + name.size());
-    text += 'F';
-    text += name;
+    std::string text = "F";
+    AppendIdentifier(text, DeclName(*this));
     return text;
 }
 

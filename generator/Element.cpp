@@ -1,9 +1,11 @@
 // Elements as members of their parent's class: whether an element needs a class of
 // its own, the member lines it writes into its parent's class, the attributes of a
 // simple-content element, and its default assignments.
+#include "generator/Names.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
 #include "generator/Resolution.h"
+#include "generator/UnitNames.h"
 #include "model/Text.h"
 
 namespace velmora {
@@ -12,7 +14,7 @@ namespace {
 
 // The element declaration a reference names; nullptr when it names none.
 TElement* ReferencedElement(TElement& Element) {
-    return NodeAs<TElement>(IndexFor(Element).Declaration(TElement::ClassInfo, Element.Ref()));
+    return NodeAs<TElement>(IndexFor(Element).Declaration(TElement::ClassInfo, RefName(Element)));
 }
 
 // An anonymous complex type with content of its own that is no simpleContent.
@@ -55,14 +57,14 @@ bool TElement::NeedsClass() {
     return NeedsClassMemo != 0;
 }
 
-std::string TElement::ClassTypeName() { return NeedsClass() ? Prefixed("T", Name()) : std::string(); }
+std::string TElement::ClassTypeName() { return NeedsClass() ? Prefixed("T", Identifier(DeclName(*this))) : std::string(); }
 
 bool TElement::HasSimpleContent() {
     if (SimpleContentMemo < 0) SimpleContentMemo = ComputeHasSimpleContent(*this);
     return SimpleContentMemo != 0;
 }
 
-std::string TElement::WriteSpecifier() { return Prefixed("F", Name()); }
+std::string TElement::WriteSpecifier() { return Prefixed("F", Identifier(DeclName(*this))); }
 
 bool TElement::FindRestriction(TRestriction*& Restriction) {
     Restriction = RestrictionBelow(*this);
@@ -82,7 +84,7 @@ namespace {
 // typed with that declaration's holder class.
 bool TypedWithHolder(TElement& Element) {
     if (Element.TypeAttr().empty()) return false;
-    TXsdIdNameRef* decl = IndexFor(Element).Declaration(TXsdIdNameRef::ClassInfo, Element.TypeAttr());
+    TXsdIdNameRef* decl = IndexFor(Element).Declaration(TXsdIdNameRef::ClassInfo, LocalPart(Element.TypeAttr()));
     return decl && decl->HasAttributes();
 }
 
@@ -99,14 +101,21 @@ void AppendElementMember(const TMemberLines& Out, TElement& Element) {
     const bool ownClass = Element.NeedsClass();
     // Its own class ("T" + Name, "Array" when it repeats), or its type; a fixed value
     // makes the property read-only, else the write access is " write " + WriteSpecifier.
-    TMember member{.Name = Element.Name(), .Writable = Element.Fixed.empty()};
+    TMember member{.Name = DeclName(Element), .Writable = Element.Fixed.empty()};
     if (ownClass) {
+        // A reference's class is its declaration's, which that declaration's unit declares.
+        if (!Element.Ref().empty())
+            if (TElement* decl = ReferencedElement(Element)) NoteUse(*decl);
         member.TypePrefix = "T";
-        member.Type = Element.Name();
+        member.Type = DeclName(Element);
         if (Element.MaxOccurs > 1) member.TypeSuffix = "Array";
-    } else {
+    }
+    std::string note;
+    if (!ownClass) {
         member.Type = TypeOf(Element);
         if (TypedWithHolder(Element)) member.TypeSuffix = "2";
+        note = UnknownTypeNote(Element);
+        member.Note = note;
     }
     AppendMember(Out, member);
     // The attributes of a simple-content element without a class of its own join the
@@ -118,7 +127,11 @@ std::string TElement::DefaultStatements() {
     std::string text;
     // A reference inherits its declaration's default.
     const std::string value = DefaultValue();
-    if (!value.empty()) text = DefaultAssignment(IdentifierName(*this), value, TypeOf(*this) == "String");
+    if (!value.empty()) {
+        const std::string_view type = TypeOf(*this);
+        text = type == "String" ? DefaultAssignment(IdentifierName(*this), value, true)
+                                : BareDefaultAssignment(IdentifierName(*this), value, type, nullptr);
+    }
     if (HasSimpleContent()) text += SubtreeAttributeDefaults(*this);
     return text;
 }

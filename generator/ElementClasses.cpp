@@ -1,10 +1,12 @@
 // The classes an element registers when it needs one of its own (it repeats, it has an
 // anonymous complex type, or it is global): its class "T" + Name, possibly a holder
 // class and an array type, and their constructors.
+#include "generator/Names.h"
 #include "generator/ClassTemplates.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
 #include "generator/Resolution.h"
+#include "generator/UnitNames.h"
 
 namespace velmora {
 
@@ -14,6 +16,7 @@ namespace {
 struct TElementFacts {
     explicit TElementFacts(TElement& Element)
         : Repeats(Element.MaxOccurs > 1),
+          MinimumAboveOne(Element.MinOccurs > 1),
           Reference(!Element.Ref().empty()),
           Leaf(!Element.HasChildren()),
           Global(IsGlobal(Element)),
@@ -30,7 +33,7 @@ struct TElementFacts {
         return type && velmora::FirstChildIsAttribute(*type);
     }
 
-    bool Repeats, Reference, Leaf, Global, SimpleContent, Content, Attributes;
+    bool Repeats, MinimumAboveOne, Reference, Leaf, Global, SimpleContent, Content, Attributes;
     bool TypeWithAttributesFirst;  // the first child is a complexType whose first child is an attribute
 };
 
@@ -38,8 +41,11 @@ struct TElementFacts {
 // followed for simple content by the attributes of its subtree.
 std::string ValueClass(TElement& Element, std::string_view ClassName, bool WithAttributes) {
     std::string fields, properties;
-    const TMemberLines lines{&fields, &properties};
-    AppendMember(lines, TMember{.Name = Element.Name(), .Type = TypeOf(Element)});
+    TMemberNames names;
+    const TMemberLines lines{&fields, &properties, &names};
+    const std::string_view type = TypeOf(Element);
+    const std::string note = UnknownTypeNote(Element);
+    AppendMember(lines, TMember{.Name = DeclName(Element), .Type = type, .Note = note});
     if (WithAttributes) SubtreeAttributeMembers(lines, Element);
     return ClassFrame(ClassName, fields, kConstructorDeclaration, properties);
 }
@@ -53,7 +59,7 @@ void ArrayType(const TElementFacts& Facts, const std::string& ClassName, bool Fo
 // What follows the registration of the element's own class: its holder, its array type.
 void ClassTail(TElement& Element, const TElementFacts& Facts, const std::string& ClassName,
                TClassCollection& Classes) {
-    if (Facts.HolderWanted()) HolderClassFor(ClassName, Element.Name(), Classes);
+    if (Facts.HolderWanted()) HolderClassFor(ClassName, DeclName(Element), Classes);
     if (Facts.Repeats) ArrayType(Facts, ClassName, false, Classes);
 }
 
@@ -64,7 +70,9 @@ void TElement::DeclareClasses(TClassCollection& Classes) {
     const TElementFacts facts(*this);
     const std::string name = ClassTypeName();
     const bool declares = !facts.Reference && !Classes.ClassExists(name);
-    if (facts.Leaf && (facts.Global || (facts.Repeats && !facts.Reference))) {
+    // A leaf that must occur more than once needs its class as a repeated one does: its
+    // member is typed with it.
+    if (facts.Leaf && (facts.Global || ((facts.Repeats || facts.MinimumAboveOne) && !facts.Reference))) {
         if (declares) Classes.AddClass(name, ValueClass(*this, name, false), false);
         ClassTail(*this, facts, name, Classes);
     } else if (facts.SimpleContent) {
@@ -74,8 +82,11 @@ void TElement::DeclareClasses(TClassCollection& Classes) {
         if (declares) type->ClassDeclaration(Classes, name, NameAttr());
         ClassTail(*this, facts, name, Classes);
     } else if (facts.Reference && facts.Repeats) {
-        // A repeated reference: an array of holders of the referenced element's class.
-        HolderClassFor(name, Name(), Classes);
+        // A repeated reference: an array of holders of the referenced element's class,
+        // which the referenced element's unit declares.
+        if (TElement* decl = NodeAs<TElement>(IndexFor(*this).Declaration(TElement::ClassInfo, RefName(*this))))
+            NoteUse(*decl);
+        HolderClassFor(name, DeclName(*this), Classes);
         ArrayType(facts, name, true, Classes);
     }
     // A reference that occurs once registers nothing: its declaration does.
@@ -84,7 +95,7 @@ void TElement::DeclareClasses(TClassCollection& Classes) {
 namespace {
 
 bool WantsConstructor(TElement& Element, const TElementFacts& Facts) {
-    const bool ownBody = (Facts.Leaf && (Facts.Global || Facts.Repeats)) || Facts.SimpleContent ||
+    const bool ownBody = (Facts.Leaf && (Facts.Global || Facts.Repeats || Facts.MinimumAboveOne)) || Facts.SimpleContent ||
                          NodeIs<TComplexType>(Element.FirstChild());
     return ownBody && (!Facts.Reference || Facts.Repeats);
 }
@@ -106,7 +117,7 @@ bool WantsHolderOption(TElement& Element, const TElementFacts& Facts) {
 // The element's type is a declaration that has a holder class of its own.
 bool TypeHasHolder(TElement& Element) {
     if (Element.TypeAttr().empty()) return false;
-    TXsdIdNameRef* decl = IndexFor(Element).Declaration(TXsdIdNameRef::ClassInfo, Element.TypeAttr());
+    TXsdIdNameRef* decl = IndexFor(Element).Declaration(TXsdIdNameRef::ClassInfo, LocalPart(Element.TypeAttr()));
     return decl && decl->HasAttributes() && decl->HasContent();
 }
 
@@ -140,7 +151,7 @@ std::string TElement::ClassFunctions(TStringList& Done, TClassCollection& Classe
     if (facts.Reference && !facts.Repeats) {
         // A reference that occurs once: the declaration's constructors (it has no Ref of
         // its own, so this is one step).
-        auto* decl = NodeAs<TElement>(IndexFor(*this).Declaration(TElement::ClassInfo, Ref()));
+        auto* decl = NodeAs<TElement>(IndexFor(*this).Declaration(TElement::ClassInfo, RefName(*this)));
         if (decl) return decl->ClassFunctions(Done, Classes);
     }
     return {};

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "generator/ClassTemplates.h"
+#include "generator/Names.h"
 #include "generator/NodeKind.h"
 #include "generator/Resolution.h"
+#include "generator/UnitNames.h"
 #include "generator/Walk.h"
 #include "model/Text.h"
 
@@ -27,8 +29,25 @@ TMemberLines LinesOf(std::string& Out, uint8_t Visibility) {
 
 std::string MemberLine(uint8_t Visibility, const TMember& Member) {
     std::string line;
-    AppendMember(LinesOf(line, Visibility), Member);
+    TMemberNames names;
+    TMemberLines lines = LinesOf(line, Visibility);
+    lines.Names = &names;
+    AppendMember(lines, Member);
     return line;
+}
+
+bool TMemberNames::Free(std::string_view Ident) const {
+    std::string field = "F";
+    field += Ident;
+    return !FNames.Contains(Ident) && !FNames.Contains(field);
+}
+
+std::string TMemberNames::Take(std::string Ident) {
+    std::string name = Ident;
+    for (int n = 2; !Free(name); ++n) name = Ident + "_" + std::to_string(n);
+    FNames.Insert(name);
+    FNames.Insert("F" + name);
+    return name;
 }
 
 namespace {
@@ -42,47 +61,73 @@ void MakeRoom(std::string& Out, const TMember& Member) {
 
 void AppendType(std::string& Out, const TMember& Member) {
     Out += Member.TypePrefix;
-    Out += Member.Type;
+    if (NeedsIdentifierChange(Member.Type))
+        AppendIdentifier(Out, Member.Type);
+    else
+        Out += Member.Type;
     Out += Member.TypeSuffix;
+}
+
+// " { schema-name: note }" when the member's name changed or it has a note, then CR LF.
+void AppendLineEnd(std::string& Out, const TMember& Member, bool Renamed) {
+    if (Renamed || !Member.Note.empty()) {
+        Out += " { ";
+        if (Renamed) AppendCommentText(Out, Member.Name);
+        if (Renamed && !Member.Note.empty()) Out += ": ";
+        AppendCommentText(Out, Member.Note);
+        Out += " }";
+    }
+    Out += "\r\n";
 }
 
 }  // namespace
 
 void AppendMember(const TMemberLines& Out, const TMember& Member) {
+    // The identifier: the schema's name where it is one (the common case, no copy).
+    std::string changed;
+    std::string_view name = Member.Name;
+    const bool digitFirst = !name.empty() && name[0] >= '0' && name[0] <= '9';
+    if (digitFirst || NeedsIdentifierChange(name)) {
+        if (digitFirst) changed = "_";
+        AppendIdentifier(changed, name);
+    }
+    if (Out.Names) {
+        std::string taken = Out.Names->Take(changed.empty() ? std::string(name) : changed);
+        if (taken != name) changed = std::move(taken);
+    }
+    const bool renamed = !changed.empty();
+    if (renamed) name = changed;
     if (std::string* fields = Out.Fields) {
         MakeRoom(*fields, Member);
         *fields += "    F";
-        *fields += Member.Name;
+        *fields += name;
         *fields += ": ";
         AppendType(*fields, Member);
-        *fields += ";\r\n";
+        *fields += ';';
+        AppendLineEnd(*fields, Member, renamed);
     }
     if (std::string* properties = Out.Properties) {
         MakeRoom(*properties, Member);
         *properties += "    property ";
-        *properties += Member.Name;
-        if (IsReservedWord(Member.Name)) *properties += "__";
+        *properties += name;
+        if (IsReservedWord(name)) *properties += "__";
         *properties += ": ";
         AppendType(*properties, Member);
         *properties += " read F";
-        *properties += Member.Name;
+        *properties += name;
         if (Member.Writable) {
             *properties += " write F";
-            *properties += Member.Name;
+            *properties += name;
         }
         if (Member.StoredAsAttribute) *properties += " stored AS_ATTRIBUTE";
-        *properties += ";\r\n";
+        *properties += ';';
+        AppendLineEnd(*properties, Member, renamed);
     }
 }
 
 void HolderClassFor(std::string_view ClassName, std::string_view MemberName, TClassCollection& Classes) {
-    const std::string property = IdentifierName(MemberName);
-    if (property == MemberName) {
-        HolderClass(ClassName, MemberName, Classes);
-        return;
-    }
-    // The property of a holder class follows the reserved-word rule like every other
-    // property; its field keeps the plain name.
+    // The property of a holder class follows the naming rules of every other member;
+    // its field keeps the plain name.
     std::string holder = std::string(ClassName) + "2";
     if (Classes.ClassExists(holder)) return;
     const TMember member{.Name = MemberName, .Type = ClassName};
@@ -125,12 +170,108 @@ std::string DefaultAssignment(std::string_view Target, std::string_view Value, b
     line += "  ";
     line += Target;
     line += " := ";
-    if (Quoted) line += '\'';
-    line += Value;  // as written: the schema's text is not escaped
-    if (Quoted) line += '\'';
+    if (Quoted) {
+        // The schema's text as written (entities stay), with a quote doubled as a
+        // string literal needs it.
+        line += '\'';
+        for (char c : Value) {
+            if (c == '\'') line += '\'';
+            line += c;
+        }
+        line += '\'';
+    } else {
+        line += Value;
+    }
     line += ';';
     line += CRLF;
     return line;
+}
+
+namespace {
+
+bool IsDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// A number literal: digits with an optional sign, a fraction and an exponent when Real.
+bool IsNumberLiteral(std::string_view Value, bool Real) {
+    if (!Value.empty() && (Value[0] == '+' || Value[0] == '-')) Value.remove_prefix(1);
+    if (!Real) return IsDigits(Value);
+    std::string_view exponent;
+    if (const std::size_t e = Value.find_first_of("eE"); e != std::string_view::npos) {
+        exponent = Value.substr(e + 1);
+        Value = Value.substr(0, e);
+        if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.remove_prefix(1);
+        if (!IsDigits(exponent)) return false;
+    }
+    const std::size_t dot = Value.find('.');
+    if (dot == std::string_view::npos) return IsDigits(Value);
+    return IsDigits(Value.substr(0, dot)) && IsDigits(Value.substr(dot + 1));
+}
+
+// A default that the member's type cannot take: the assignment as a comment.
+std::string CommentedAssignment(std::string_view Target, std::string_view Value) {
+    std::string line = "  { ";
+    line += Target;
+    line += " := ";
+    AppendCommentText(line, Value);
+    line += "; }\r\n";
+    return line;
+}
+
+std::string EnumAssignment(std::string_view Target, std::string_view Value, TRestriction& Enum) {
+    for (TNodeItem* facet = Enum.FirstChild(); facet; facet = facet->Next) {
+        auto* enumeration = NodeAs<TEnumeration>(facet);
+        if (!enumeration || !SameText(enumeration->Value, Value)) continue;
+        if (!QualifiedEnumValues(Enum)) return DefaultAssignment(Target, Value, false);
+        return DefaultAssignment(Target, Enum.EnumTypeName() + "." + std::string(enumeration->Value), false);
+    }
+    return CommentedAssignment(Target, Value);
+}
+
+}  // namespace
+
+std::string BareDefaultAssignment(std::string_view Target, std::string_view Value, std::string_view Type,
+                                  TRestriction* OwnEnum) {
+    // Follow custom types to the type they stand for.
+    std::string type(Type);
+    for (int step = 0; step < 64; ++step) {
+        const TNodeItem* declaration = TypeDeclarationOf(type);
+        if (!declaration) break;
+        if (auto* restriction = NodeAs<TRestriction>(const_cast<TNodeItem*>(declaration))) {
+            if (restriction->IsEnumType()) return EnumAssignment(Target, Value, *restriction);
+            return DefaultAssignment(Target, Value, true);  // declared as String
+        }
+        auto* simple = NodeAs<TSimpleType>(const_cast<TNodeItem*>(declaration));
+        if (!simple) break;
+        type = CustomBaseType(*simple, nullptr);
+    }
+    if (OwnEnum && OwnEnum->IsEnumType()) return EnumAssignment(Target, Value, *OwnEnum);
+    const std::string_view delphi = DelphiTypeName(type);
+    if (delphi == "String" || delphi == "Variant") return DefaultAssignment(Target, Value, true);
+    if (delphi == "Boolean") {
+        if (SameText(Value, "true") || SameText(Value, "false")) return DefaultAssignment(Target, Value, false);
+        if (Value == "1" || Value == "0") return DefaultAssignment(Target, Value == "1" ? "True" : "False", false);
+        return CommentedAssignment(Target, Value);
+    }
+    if (delphi == "Double") return IsNumberLiteral(Value, true) ? DefaultAssignment(Target, Value, false)
+                                                                : CommentedAssignment(Target, Value);
+    if (!delphi.empty()) return IsNumberLiteral(Value, false) ? DefaultAssignment(Target, Value, false)
+                                                              : CommentedAssignment(Target, Value);
+    return DefaultAssignment(Target, Value, false);  // a type the unit does not describe: as written
+}
+
+std::string UnknownTypeNote(TXsdAttributeElement& Member) {
+    if (!Member.TypeUnknown) return {};
+    std::string note = "unknown type";
+    if (!Member.TypeAttr().empty()) {
+        note += ' ';
+        note += Member.TypeAttr();
+    }
+    return note;
 }
 
 bool FirstChildIsAttribute(const TNodeItem& Node) {

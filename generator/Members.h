@@ -26,6 +26,20 @@ struct TMember {
     std::string_view TypeSuffix = {};
     bool Writable = true;             // " write F" + Name follows the read access
     bool StoredAsAttribute = false;   // " stored AS_ATTRIBUTE": an XML attribute
+    std::string_view Note = {};       // a comment for both lines ("unknown type tns:X")
+};
+
+// The member names a class has taken, so that no name stands twice in it: every field
+// and property name, letter case ignored, and the constructor's.
+class TMemberNames {
+public:
+    TMemberNames() { FNames.Insert("create"); }
+    // Takes Ident for a member, or else Ident + "_2", "_3", ...: the name it got.
+    std::string Take(std::string Ident);
+
+private:
+    bool Free(std::string_view Ident) const;
+    TNoCaseSet FNames;
 };
 
 // Where member lines go: the field lines of a class's private section and the property
@@ -34,13 +48,16 @@ struct TMember {
 struct TMemberLines {
     std::string* Fields = nullptr;
     std::string* Properties = nullptr;
+    TMemberNames* Names = nullptr;  // the class's member names, where they must stay unique
 };
 // The lines Visibility asks for, into Out.
 TMemberLines LinesOf(std::string& Out, uint8_t Visibility);
 
 // Field line: "    F" + Name + ": " + type + ";". Property line: "    property " + the
 // name by the reserved-word rule + ": " + type + " read F" + Name, the write access,
-// the storage specifier, ";". Each line ends in CR LF.
+// the storage specifier, ";". Each line ends in CR LF. A name that is no identifier is
+// written as one, a name the class has taken already gets a number, and then both
+// lines keep the schema's name in a comment, with the member's note.
 void AppendMember(const TMemberLines& Out, const TMember& Member);
 std::string MemberLine(uint8_t Visibility, const TMember& Member);
 
@@ -71,8 +88,21 @@ void SubtreeAttributeMembers(const TMemberLines& Out, TNodeItem& Top);
 // The default assignments of every attribute below Top, in document order.
 std::string SubtreeAttributeDefaults(TNodeItem& Top);
 
-// "  " + Target + " := " + Value + ";", the value between single quotes when Quoted.
+// "  " + Target + " := " + Value + ";", the value between single quotes when Quoted
+// (a quote in it doubled).
 std::string DefaultAssignment(std::string_view Target, std::string_view Value, bool Quoted);
+
+// The default assignment of a member typed Type whose value the quoting rule leaves
+// bare: an enumeration value as its type declares it (qualified where the type's values
+// are scoped or the type is another unit's), a Boolean as True or False, a number as it
+// is. A value its type cannot take stays in view as a comment line. OwnEnum: the
+// member's own inline enumeration, if any (found without the unit's names too).
+std::string BareDefaultAssignment(std::string_view Target, std::string_view Value, std::string_view Type,
+                                  TRestriction* OwnEnum);
+
+// The note of a member whose type names no type the load knows ("unknown type tns:X"),
+// or empty. Asked after the member's type is resolved.
+std::string UnknownTypeNote(TXsdAttributeElement& Member);
 
 // Is the node's first child a TAttribute or a TAttributeGroup?
 bool FirstChildIsAttribute(const TNodeItem& Node);

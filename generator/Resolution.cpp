@@ -5,9 +5,12 @@
 
 #include "generator/ClassTemplates.h"
 #include "generator/Members.h"
+#include "generator/Names.h"
 #include "generator/NodeKind.h"
+#include "generator/UnitNames.h"
 #include "generator/Walk.h"
 #include "model/HugePages.h"
+#include "model/Text.h"
 
 namespace velmora {
 
@@ -321,6 +324,10 @@ std::shared_ptr<TSchemaIndex>* KeptIndex(TNodeItem* Node) {
 // Up the parents from Node to its schema root: an ancestor on the way that keeps the
 // index has the same schema root, so the climb ends there.
 std::shared_ptr<TSchemaIndex> LookUpIndex(TNodeItem& Node) {
+    // A unit of the whole family is one scope of names: every lookup sees the whole
+    // tree, and the first declaration of a name in document order answers.
+    if (TGenerationScope* scope = TGenerationScope::Active(); scope && scope->Family && scope->UnitRoot)
+        return IndexOf(scope->UnitRoot);
     for (TNodeItem* n = &Node;;) {
         if (NodeIs<TSchema>(n) || !n->Parent) return IndexOf(n);
         n = n->Parent;
@@ -357,31 +364,55 @@ TComplexType* FindComplexType(TNodeItem* Top, std::string_view TypeName) { retur
 // Names and types.
 
 std::string IdentifierName(std::string_view Name) {
-    std::string result(Name);
+    std::string result;
+    result.reserve(Name.size() + 2);
+    AppendIdentifier(result, Name);
     if (IsReservedWord(Name)) result += "__";
     return result;
 }
 
-std::string IdentifierName(const TXsdIdNameRef& Node) { return IdentifierName(Node.Name()); }
+std::string IdentifierName(const TXsdIdNameRef& Node) { return IdentifierName(DeclName(Node)); }
 
-std::string NamedTypeReference(const TSchemaIndex& Index, std::string_view TypeName) {
-    TXsdNode* type = Index.NamedType(TypeName);
-    if (!type) return std::string(TypeName);
-    // A named enumeration is declared under its enumeration type name (TColorType, not
-    // TColor): a reference must meet that declaration.
+std::string_view DelphiTypeName(std::string_view TypeName) {
+    static constexpr std::string_view kDelphiTypes[] = {"String",   "Integer",  "Double", "Boolean",
+                                                        "Int64",    "Longword", "Word",   "Byte",
+                                                        "Shortint", "Smallint", "Variant"};
+    for (std::string_view name : kDelphiTypes)
+        if (SameText(name, TypeName)) return name;
+    return {};
+}
+
+std::string NamedTypeReference(const TSchemaIndex& Index, std::string_view TypeName, bool* Unknown) {
+    if (Unknown) *Unknown = false;
+    if (TypeName.empty()) return {};
+    // A prefixed name (tns:Address) names its declaration by its local part.
+    const std::string_view local = LocalPart(TypeName);
+    TXsdNode* type = Index.NamedType(local);
+    if (!type) {
+        if (const std::string_view delphi = DelphiTypeName(local); !delphi.empty()) return std::string(delphi);
+        // A type the load does not know (declared nowhere, or in a document it did not
+        // read): the member holds its value as text.
+        if (Unknown) *Unknown = true;
+        return "String";
+    }
+    NoteUse(*type);
     if (auto* simple = NodeAs<TSimpleType>(type)) {
+        // A named enumeration is declared under its enumeration type name (TColorType,
+        // not TColor): a reference must meet that declaration.
         for (std::size_t i = 0; i < simple->ChildCount(); ++i)
             if (auto* restriction = NodeAs<TRestriction>(simple->Child(i)))
                 if (restriction->HasEnumeration()) return restriction->EnumTypeName();
+        return simple->CustomTypeName();
     }
-    return Prefixed("T", TypeName);
+    return Prefixed("T", Identifier(local));
 }
 
-std::string InlineTypeName(const TSchemaIndex& Index, TXsdIdBase& Base) {
+std::string InlineTypeName(const TSchemaIndex& Index, TXsdIdBase& Base, bool* Unknown) {
+    if (Unknown) *Unknown = false;
     if (auto* restriction = NodeAs<TRestriction>(&Base))
         if (restriction->HasEnumeration()) return restriction->EnumTypeName();
     // The base of an inline restriction or extension is a type reference like any other.
-    return NamedTypeReference(Index, Base.Base);
+    return NamedTypeReference(Index, Base.Base, Unknown);
 }
 
 TXsdIdBase* ChainEnd(TSchemaIndex& Index, TNodeItem& Node) {
@@ -413,20 +444,26 @@ const std::string& TypeBeforeDefault(TXsdAttributeElement& Node) {
     if (Node.TypeResolved) return Node.ResolvedType;
     TSchemaIndex& index = IndexFor(Node);
     std::string result(Node.TypeAttr());
-    bool inlineType = false;
+    bool unknown = false;
     if (!Node.Ref().empty()) {
         // The declaration has no Ref of its own, so this goes one step, never a chain.
-        if (auto* decl = NodeAs<TXsdAttributeElement>(index.Declaration(Node.Info(), Node.Ref())))
+        if (auto* decl = NodeAs<TXsdAttributeElement>(index.Declaration(Node.Info(), RefName(Node)))) {
             result = TypeBeforeDefault(*decl);
+            unknown = decl->TypeUnknown;
+        } else {
+            result = NamedTypeReference(index, result, &unknown);
+        }
     } else if (result.empty()) {
-        for (std::size_t i = 0; i < Node.ChildCount() && !inlineType; ++i) {
+        for (std::size_t i = 0; i < Node.ChildCount(); ++i) {
             if (TXsdIdBase* base = ChainEnd(index, *Node.Child(i))) {
-                result = InlineTypeName(index, *base);
-                inlineType = true;
+                result = InlineTypeName(index, *base, &unknown);
+                break;
             }
         }
+    } else {
+        result = NamedTypeReference(index, result, &unknown);
     }
-    if (!inlineType) result = NamedTypeReference(index, result);
+    Node.TypeUnknown = unknown;
     Node.ResolvedType = std::move(result);
     Node.TypeResolved = true;
     return Node.ResolvedType;
@@ -445,7 +482,7 @@ std::string TXsdAttributeElement::TypeValue() { return std::string(TypeOf(*this)
 
 std::string TXsdAttributeElement::DefaultValue() {
     if (Ref().empty()) return std::string(DefaultAttr());
-    auto* decl = NodeAs<TXsdAttributeElement>(IndexFor(*this).Declaration(Info(), Ref()));
+    auto* decl = NodeAs<TXsdAttributeElement>(IndexFor(*this).Declaration(Info(), RefName(*this)));
     return decl ? std::string(decl->DefaultAttr()) : std::string();
 }
 

@@ -73,9 +73,14 @@ TComplexType* FindComplexType(TNodeItem* Top, std::string_view TypeName);
 // A type name as a member declares it: "T" + name when the schema declares a complex or
 // simple type of that name (the enumeration's type name for an enumerated simple type),
 // else the name as written.
-std::string NamedTypeReference(const TSchemaIndex& Index, std::string_view TypeName);
+// A qualified name is looked up by its local part. A name that is neither a type the load
+// knows nor a Delphi type of the built-in mapping gives String, and Unknown is set.
+std::string NamedTypeReference(const TSchemaIndex& Index, std::string_view TypeName, bool* Unknown = nullptr);
 // The type that an inline restriction or extension gives a declaration.
-std::string InlineTypeName(const TSchemaIndex& Index, TXsdIdBase& Base);
+std::string InlineTypeName(const TSchemaIndex& Index, TXsdIdBase& Base, bool* Unknown = nullptr);
+// The Delphi type names the built-in mapping gives (String, Integer, ..., Variant), in
+// their own spelling when TypeName is one of them, ignoring case; empty otherwise.
+std::string_view DelphiTypeName(std::string_view TypeName);
 // Following first children from Node: the first restriction or extension met as the
 // first child of a node on the way, or nullptr.
 TXsdIdBase* ChainEnd(TSchemaIndex& Index, TNodeItem& Node);

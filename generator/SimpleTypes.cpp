@@ -1,9 +1,15 @@
 // Simple types: the enumeration protocol of restrictions, extensions and unions, and
 // the custom types of named simple types.
+#include <algorithm>
 #include <vector>
 
+#include "generator/Names.h"
 #include "generator/ClassTemplates.h"
+#include "generator/Members.h"
+#include "generator/Names.h"
+#include "generator/Resolution.h"
 #include "generator/TreeSearch.h"
+#include "generator/UnitNames.h"
 #include "model/Text.h"
 #include "model/XsTree.h"
 
@@ -39,8 +45,11 @@ std::string TypeName(std::string_view name) {
 // Characters that keep an enumeration value from serving as an identifier.
 constexpr std::string_view kNonIdentifierChars = " -1234567890";
 
+// A value written as an identifier: none of those characters, and an identifier by the
+// compiler's rule too (no dot, no colon, no letter beyond ASCII, not empty), no reserved word.
 bool CanBeIdentifier(std::string_view value) {
-    return !IsReservedWord(value) && value.find_first_of(kNonIdentifierChars) == std::string_view::npos;
+    return !IsReservedWord(value) && value.find_first_of(kNonIdentifierChars) == std::string_view::npos &&
+           IsPascalIdentifier(value);
 }
 
 // The values of the facets, which must all be enumerations, each optionally quoted,
@@ -51,7 +60,7 @@ std::string JoinValues(const TNodeItem& restriction, bool quoted) {
         const std::string_view value = static_cast<const TEnumeration*>(facet)->Value;
         if (facet != restriction.FirstChild()) text += ", ";
         if (!quoted) {
-            text += value;
+            AppendCommentText(text, value);  // the values stand as identifiers or in a comment
             continue;
         }
         text += '\'';
@@ -73,13 +82,13 @@ struct TNamingStep {
 };
 
 TNamingStep NamingStep(TNodeItem* node) {
-    if (auto* element = As<TElement>(node)) return {true, false, element->Name()};
+    if (auto* element = As<TElement>(node)) return {true, false, DeclName(*element)};
     if (auto* complexType = As<TComplexType>(node))
-        return complexType->Name().empty() ? TNamingStep{} : TNamingStep{true, false, complexType->Name()};
+        return DeclName(*complexType).empty() ? TNamingStep{} : TNamingStep{true, false, DeclName(*complexType)};
     if (auto* simpleType = As<TSimpleType>(node))
         return simpleType->Name.empty() ? TNamingStep{} : TNamingStep{true, false, simpleType->Name};
     if (Is<TSchema>(node)) return {true, false, {}};
-    if (auto* attribute = As<TAttribute>(node)) return {false, true, attribute->Name()};
+    if (auto* attribute = As<TAttribute>(node)) return {false, true, DeclName(*attribute)};
     return {};
 }
 
@@ -130,23 +139,29 @@ bool TRestriction::HasEnumeration() {
 
 bool TRestriction::IsEnumType() {
     if (!HasChildren()) return false;
+    std::vector<std::string> seen;  // identifiers ignore case: two values may not differ by case alone
     for (TNodeItem* facet = FirstChild(); facet; facet = facet->Next) {
         auto* enumeration = As<TEnumeration>(facet);
         if (!enumeration || !CanBeIdentifier(enumeration->Value)) return false;
+        seen.push_back(LowerCase(enumeration->Value));
     }
-    return true;
+    std::sort(seen.begin(), seen.end());
+    return std::adjacent_find(seen.begin(), seen.end()) == seen.end();
 }
 
 std::string TRestriction::EnumValues() { return HasEnumeration() ? JoinValues(*this, false) : std::string(); }
 
 std::string TRestriction::QuotedEnumValues() { return HasEnumeration() ? JoinValues(*this, true) : std::string(); }
 
-std::string TRestriction::EnumTypeName() {
-    if (!HasEnumeration() || !Parent) return {};
-    std::string name = EnumNamePartFrom(Parent).Text;
-    if (!name.empty()) name += "Type";
-    return name;
+std::string RawEnumTypeName(TRestriction& Enum) {
+    if (!Enum.HasEnumeration() || !Enum.Parent) return {};
+    std::string name = EnumNamePartFrom(Enum.Parent).Text;
+    if (name.empty()) return name;
+    name += "Type";
+    return NeedsIdentifierChange(name) ? Identifier(name) : name;
 }
+
+std::string TRestriction::EnumTypeName() { return FinalTypeName(*this, RawEnumTypeName(*this)); }
 
 std::string TRestriction::EnumDeclaration() {
     if (!HasEnumeration()) return {};
@@ -164,6 +179,12 @@ std::string TRestriction::EnumDeclaration() {
     } else {
         text += " = String;{ ";
         text += values;
+        text += " }";
+    }
+    // A name given up to an earlier declaration of the unit stays in view.
+    if (const std::string_view raw = GivenUpName(*this); !raw.empty()) {
+        text += " { ";
+        text += raw;
         text += " }";
     }
     text += CRLF;
@@ -207,27 +228,65 @@ std::string TUnion::EnumTypeName() {
 // ---------------------------------------------------------------------------
 // Named simple types that only narrow a base type, or are unions, become aliases.
 
+// Every named simple type declares a type that its references can meet: an enumeration,
+// or else a custom type: an alias of its base (a restriction by facets other than a
+// pure enumeration, a restriction without facets), or of String (a union, a list, a
+// simple type without content).
 bool TSimpleType::IsCustomType() {
-    if (Name.empty() || !HasChildren()) return false;
-    for (TNodeItem* child = FirstChild(); child; child = child->Next) {
-        if (auto* restriction = As<TRestriction>(child)) {
-            const TNodeItem* facet = restriction->FirstChild();
-            if (!restriction->Base.empty() && (!facet || Is<TPattern>(facet))) return true;
-        } else if (auto* unionNode = As<TUnion>(child)) {
-            if (!unionNode->HasEnumeration()) return true;
-        }
-    }
-    return false;
+    if (Name.empty()) return false;
+    for (TNodeItem* child = FirstChild(); child; child = child->Next)
+        if (auto* restriction = As<TRestriction>(child); restriction && restriction->HasEnumeration()) return false;
+    return true;
 }
 
-std::string TSimpleType::CustomTypeName() { return TypeName(Name); }
+std::string TSimpleType::CustomTypeName() { return FinalTypeName(*this, TypeName(Identifier(Name))); }
+
+namespace {
+
+// The base that the last restriction of a simple type names (empty without one).
+std::string_view LastBase(TSimpleType& Type) {
+    std::string_view base;
+    for (TNodeItem* child = Type.FirstChild(); child; child = child->Next)
+        if (auto* restriction = As<TRestriction>(child)) base = restriction->Base;
+    return base;
+}
+
+// The declarations a simple type's base is looked up among: its unit root's (the
+// climb to it is kept per run, so a deep tree costs no climb per type).
+std::shared_ptr<TSchemaIndex> BaseIndex(TSimpleType& Type) { return IndexOf(UnitRootOf(Type)); }
+
+}  // namespace
+
+TSimpleType* CustomBase(TSimpleType& Type) {
+    const std::string_view base = LastBase(Type);
+    if (base.empty() || !DelphiTypeName(base).empty()) return nullptr;  // no lookup for built-in bases
+    auto* simple = NodeAs<TSimpleType>(BaseIndex(Type)->NamedType(LocalPart(base)));
+    return simple && simple->IsCustomType() ? simple : nullptr;
+}
+
+std::string CustomBaseType(TSimpleType& Type, std::string_view* Unknown) {
+    // The last restriction decides the base, a type reference like any other; without
+    // one the alias is of String.
+    std::string base = "String";
+    if (Unknown) *Unknown = {};
+    const std::string_view last = LastBase(Type);
+    if (last.empty() || !DelphiTypeName(last).empty()) return last.empty() ? base : std::string(DelphiTypeName(last));
+    const std::shared_ptr<TSchemaIndex> held = BaseIndex(Type);
+    TSchemaIndex& index = *held;
+    for (TNodeItem* child = Type.FirstChild(); child; child = child->Next) {
+        auto* restriction = As<TRestriction>(child);
+        if (!restriction) continue;
+        bool isUnknown = false;
+        base = restriction->Base.empty() ? std::string("String") : NamedTypeReference(index, restriction->Base, &isUnknown);
+        if (Unknown) *Unknown = isUnknown ? restriction->Base : std::string_view();
+    }
+    return base;
+}
 
 std::string TSimpleType::CustomTypeDeclaration() {
     if (!IsCustomType()) return {};
-    // The last restriction decides the base; without one the alias is of String.
-    std::string_view base = "String";
-    for (TNodeItem* child = FirstChild(); child; child = child->Next)
-        if (auto* restriction = As<TRestriction>(child)) base = restriction->Base;
+    std::string_view unknown;
+    const std::string base = CustomBaseType(*this, &unknown);
     const std::string typeName = CustomTypeName();
     std::string text;
     text.reserve(typeName.size() + base.size() + 8);
@@ -236,6 +295,17 @@ std::string TSimpleType::CustomTypeDeclaration() {
     text += " = ";
     text += base;
     text += ';';
+    const std::string_view raw = GivenUpName(*this);
+    if (!raw.empty() || !unknown.empty()) {
+        text += " { ";
+        if (!raw.empty()) AppendCommentText(text, Name);
+        if (!raw.empty() && !unknown.empty()) text += ": ";
+        if (!unknown.empty()) {
+            text += "unknown type ";
+            AppendCommentText(text, unknown);
+        }
+        text += " }";
+    }
     text += CRLF;
     return text;
 }

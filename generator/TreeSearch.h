@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -89,6 +91,23 @@ public:
     TNodeMap<bool> ClassAttributes;
     TNodeMap<TNodeItem*> SchemaRoots;
     TNodeMap<TEnumNamePart> EnumNameParts;
+
+    // The unit being made (generator/UnitNames.h).
+    TNodeItem* UnitRoot = nullptr;   // the schema node whose unit this is
+    bool Family = false;             // one unit for the whole family
+    // Schema roots whose declarations have been named, and the names: an enumeration
+    // (its restriction) or a custom type (its simple type) by node.
+    std::unordered_set<const TNodeItem*> NamedRoots;
+    std::unordered_map<const TNodeItem*, std::string> FinalNames;
+    std::unordered_map<const TNodeItem*, std::string> RenamedFrom;  // the name each had to give up
+    // Declared type names (lower case) and what they declare: an enumeration's
+    // restriction, a custom type's simple type.
+    std::unordered_map<std::string, const TNodeItem*> TypeDeclarations;
+    // Enumerated types written with scoped values.
+    std::unordered_set<const TNodeItem*> ScopedEnums;
+    bool ScopingDecided = false;
+    // Units of other documents that the unit's declarations name, in order of first use.
+    std::vector<std::string> UsedUnits;
 
 private:
     TGenerationScope* FOuter;

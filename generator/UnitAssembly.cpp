@@ -1,10 +1,14 @@
 #include "generator/UnitAssembly.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "generator/ClassList.h"
+#include "generator/ClassTemplates.h"
+#include "generator/Names.h"
 #include "generator/TreeSearch.h"
 #include "generator/UnitDate.h"
+#include "generator/UnitNames.h"
 #include "model/HugePages.h"
 #include "model/Text.h"
 #include "model/XsTree.h"
@@ -18,39 +22,18 @@ constexpr std::size_t kWrapColumn = 78;
 constexpr std::string_view kFixedUses = "InvokeRegistry, Types, XSBuiltIns, Classes, SysUtils";
 constexpr std::string_view kRule = " ---------------------------------------------------------------------------- ";
 
-// Every node below the root in document order, a node before its children, never
-// below an include, import or redefine (their nodes belong to the other schema's
-// unit). Follows the parent and sibling links, so any depth costs no stack.
+// Every node of the unit below the root in document order, a node before its children
+// (generator/UnitNames.h): one document's, or the whole family's in a family unit.
 template <class Visit>
 void WalkUnitNodes(TNodeItem& root, Visit visit) {
-    TNodeItem* node = root.FirstChild();
-    while (node) {
-        visit(*node);
-        if (!Is<TXsdIdSchemaLoc>(node) && node->FirstChild()) {
-            node = node->FirstChild();
-            continue;
-        }
-        while (node && node != &root && !node->Next) node = node->Parent;
-        node = node && node != &root ? node->Next : nullptr;
-    }
+    TGenerationScope* scope = TGenerationScope::Active();
+    ForEachUnitNode(root, scope && scope->Family, visit);
 }
 
 bool IsBreakChar(char c) { return c == ' ' || c == ',' || c == '-'; }
 bool IsQuoteChar(char c) { return c == '\'' || c == '"'; }
 
 }  // namespace
-
-std::string UnitNameFromFile(std::string_view FileName) {
-    const std::size_t slash = FileName.find_last_of("/\\");
-    std::string_view name = slash == std::string_view::npos ? FileName : FileName.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    name = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
-    std::string unit = "U";
-    unit.reserve(1 + name.size());
-    for (char c : name)
-        if (c != '-' && c != '_') unit += c;
-    return unit;
-}
 
 // Positions are 1-based as in the rule this follows; At(p) is the character at p.
 std::string WrapLine(std::string_view Text, bool Indent) {
@@ -112,11 +95,14 @@ std::string UnitHeader(std::string_view FileName, std::string_view ProgrammerNam
     const TUnitDate date = UnitDate();
     const std::string year = std::to_string(date.Year);
 
+    // The header is one comment: a "}" in a name would end it early.
     std::string note = "  Generated on ";
     note += FormatUnitDate(date);
     note += " from ";
-    note += FileNamePart(FileName);
+    AppendCommentText(note, FileNamePart(FileName));
     note += '.';
+    const std::string company = CommentText(CompanyName);
+    const std::string programmer = CommentText(ProgrammerName);
 
     std::string text;
     text.reserve(640 + 2 * unitName.size() + 2 * CompanyName.size() + ProgrammerName.size() + 2 * note.size());
@@ -128,12 +114,12 @@ std::string UnitHeader(std::string_view FileName, std::string_view ProgrammerNam
     text += "  Copyright (C) ";
     text += year;
     text += ' ';
-    text += CompanyName;
+    text += company;
     text += CRLF;
     text += "  Author(s): ";
-    text += ProgrammerName;
+    text += programmer;
     text += ", ";
-    text += CompanyName;
+    text += company;
     text += CRLF;
     text += "             [<name 2e programmer>, <Company>]\r\n\r\n";
     text += "  Purpose:\r\n  [<Description Purpose>]\r\n\r\n";
@@ -150,17 +136,36 @@ std::string UnitHeader(std::string_view FileName, std::string_view ProgrammerNam
     return text;
 }
 
-std::string UsesClause(TSchema& Root) {
+std::string UsesClause(TSchema& Root) { return UsesClause(Root, {}); }
+
+std::string UsesClause(TSchema& Root, std::string_view OwnUnit) {
     std::string units = " ";
     units += kFixedUses;
-    for (TNodeItem* child = Root.FirstChild(); child; child = child->Next) {
-        auto* location = As<TXsdIdSchemaLoc>(child);
-        // An import without a location only declares a namespace: there is no unit to
-        // name, and a bare "U" would name one that never exists.
-        if (location && !location->SchemaLocation.empty()) {
-            units += ", ";
-            units += UnitNameFromFile(location->SchemaLocation);
+    std::vector<std::string> named;
+    auto add = [&](std::string unit) {
+        // Each unit once, never the unit itself: the compiler takes neither.
+        if (SameText(unit, OwnUnit)) return;
+        for (const std::string& n : named)
+            if (SameText(n, unit)) return;
+        units += ", ";
+        units += unit;
+        named.push_back(std::move(unit));
+    };
+    TGenerationScope* scope = TGenerationScope::Active();
+    // A family unit declares every document's types itself.
+    if (!scope || !scope->Family) {
+        for (TNodeItem* child = Root.FirstChild(); child; child = child->Next) {
+            auto* location = As<TXsdIdSchemaLoc>(child);
+            // An import without a location only declares a namespace: there is no unit to
+            // name, and a bare "U" would name one that never exists. A redefined document
+            // is not read: its unit is none the conversion makes, and the redefinitions
+            // are the document's own declarations.
+            if (location && !location->SchemaLocation.empty() && !Is<TRedefine>(child))
+                add(UnitNameFromFile(location->SchemaLocation));
         }
+        // Units of documents further down whose types the unit names.
+        if (scope)
+            for (const std::string& unit : scope->UsedUnits) add(unit);
     }
     units += ';';
     const std::string wrapped = WrapLine(units, true);
@@ -192,7 +197,13 @@ std::string EnumerationsSection(TSchema& Root) {
     WalkUnitNodes(Root, [&](TNodeItem& node) {
         if (auto* enumNode = As<TDelphiEnum>(&node)) {
             const std::string declaration = enumNode->EnumDeclaration();
-            if (!declaration.empty()) body += WrapLine(declaration, true);
+            if (declaration.empty()) return;
+            // Values that are already identifiers of the unit are scoped to their type.
+            auto* restriction = As<TRestriction>(&node);
+            const bool scoped = restriction && ScopedEnum(*restriction);
+            if (scoped) body += "{$SCOPEDENUMS ON}\r\n";
+            body += WrapLine(declaration, true);
+            if (scoped) body += "{$SCOPEDENUMS OFF}\r\n";
         }
     });
     return HeadedSection("{ Enumerations }\r\n\r\n", std::move(body));
@@ -200,8 +211,23 @@ std::string EnumerationsSection(TSchema& Root) {
 
 std::string CustomTypesSection(TSchema& Root) {
     std::string body;
+    // An alias can only name a type declared before it: a custom type whose base is a
+    // later custom type of the unit follows that one. Document order otherwise.
+    std::unordered_set<const TNodeItem*> written;
+    std::unordered_set<const TNodeItem*> ofUnit;
     WalkUnitNodes(Root, [&](TNodeItem& node) {
-        if (auto* simpleType = As<TSimpleType>(&node)) body += simpleType->CustomTypeDeclaration();
+        if (Is<TSimpleType>(&node)) ofUnit.insert(&node);
+    });
+    std::vector<TSimpleType*> chain;
+    WalkUnitNodes(Root, [&](TNodeItem& node) {
+        auto* simpleType = As<TSimpleType>(&node);
+        if (!simpleType || written.count(simpleType)) return;
+        chain.clear();
+        for (TSimpleType* t = simpleType; t && ofUnit.count(t) && !written.count(t); t = CustomBase(*t)) {
+            written.insert(t);  // also ends a circle of bases
+            chain.push_back(t);
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) body += (*it)->CustomTypeDeclaration();
     });
     return HeadedSection("{ Custom Types }\r\n\r\n", std::move(body));
 }
@@ -281,15 +307,24 @@ struct TClassFunctions {
 
 TClassFunctions ClassFunctionsText(TSchema& Root) {
     TClassFunctions functions;
+    auto add = [&](std::string piece) {
+        if (piece.empty()) return;
+        functions.Size += piece.size();
+        functions.Blank = functions.Blank && Trim(piece).empty();
+        functions.Pieces.push_back(std::move(piece));
+    };
     WalkUnitNodes(Root, [&](TNodeItem& node) {
-        if (auto* classNode = As<TDelphiClass>(&node)) {
-            std::string piece = classNode->ClassFunctions(*Root.ImplementedClasses, *Root.Classes);
-            if (piece.empty()) return;
-            functions.Size += piece.size();
-            functions.Blank = functions.Blank && Trim(piece).empty();
-            functions.Pieces.push_back(std::move(piece));
-        }
+        if (auto* classNode = As<TDelphiClass>(&node))
+            add(classNode->ClassFunctions(*Root.ImplementedClasses, *Root.Classes));
     });
+    // Every class declares its constructor: one that no node wrote (a class whose node
+    // writes none for it) gets the plain one, so that the unit compiles.
+    for (std::size_t i = 0; i < Root.Classes->Count(); ++i) {
+        const TClassItem& item = Root.Classes->Items(i);
+        if (item.IsArray || Root.ImplementedClasses->Contains(item.StringClassName)) continue;
+        Root.ImplementedClasses->Add(item.StringClassName);
+        add(ConstructorText(item.StringClassName, false, {}));
+    }
     return functions;
 }
 
@@ -325,17 +360,23 @@ std::string ImplementationSection(TSchema& Root) {
 
 std::string TSchema::GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
                                   std::string_view CompanyName, const TUnitOptions& Options) {
-    (void)Options;
-    // Answers about the tree are kept for this run only; the sections come in this
-    // order because the classes section fills the collection the implementation reads.
+    // Answers about the tree are kept for this run only. The classes are declared first:
+    // which enumerations scope their values depends on the class names, and the uses
+    // clause on the units whose types the declarations name.
     TGenerationScope scope;
+    scope.UnitRoot = this;
+    scope.Family = Options.Family;
     const std::string header = UnitHeader(FileName, ProgrammerName, CompanyName);
-    const std::string uses = UsesClause(*this);
+    DeclareUnitClasses(*this);
+    DecideEnumScoping(*this, *Classes);
     const std::string enumerations = EnumerationsSection(*this);
     const std::string customTypes = CustomTypesSection(*this);
-    DeclareUnitClasses(*this);
     const TClassFunctions functions = ClassFunctionsText(*this);
     const TClassesSizes classSizes = ClassesSizes(*Classes);
+    const std::string uses = UsesClause(*this, UnitNameFromFile(FileName));
+    // A type section must declare something.
+    const bool anyType = !Trim(enumerations).empty() || !Trim(customTypes).empty() || classSizes.Arrays != 0 ||
+                         classSizes.Classes != 0;
 
     // The class texts and the functions are the bulk of a large unit: they are copied
     // once, straight into the unit, which is sized before the first byte goes in.
@@ -346,7 +387,7 @@ std::string TSchema::GenerateUnit(std::string_view FileName, std::string_view Pr
                  classSizes.Total() + ImplementationSize(functions) + kEnd.size());
     unit += header;
     unit += uses;
-    unit += kType;
+    if (anyType) unit += kType;
     unit += enumerations;
     unit += customTypes;
     AppendClassesSection(*Classes, classSizes, unit);

@@ -6,14 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "model/XsTree.h"
+#include "reader/FileIO.h"  // UnitNameFromFile
+
 namespace velmora {
 
 class TSchema;
 
-// "U" + the file-name part (after the last "/" or "\") before its last ".", with every
-// "-" and "_" removed: C:\Schemas\order-codes_v2.xsd gives Uordercodesv2. A name
-// without a dot gives "U".
-std::string UnitNameFromFile(std::string_view FileName);
 
 // Breaks a text into lines of at most 78 columns after a blank, comma or hyphen, never
 // inside single or double quotes; continuation lines begin with two blanks, or four
@@ -22,6 +21,8 @@ std::string WrapLine(std::string_view Text, bool Indent);
 
 std::string UnitHeader(std::string_view FileName, std::string_view ProgrammerName, std::string_view CompanyName);
 std::string UsesClause(TSchema& Root);
+// The same, never naming OwnUnit (the unit's own name).
+std::string UsesClause(TSchema& Root, std::string_view OwnUnit);
 std::string EnumerationsSection(TSchema& Root);
 std::string CustomTypesSection(TSchema& Root);
 // Fills Root's class collection, then prints it.

@@ -284,7 +284,7 @@ constexpr auto kCharClass = [] {
     return t;
 }();
 
-void ParseAttributes(TXsdNode& node, std::string_view tag) {
+void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix) {
     // The records are gathered in a buffer reused from tag to tag, then given to the
     // node in one allocation of the right size.
     thread_local std::vector<TNodePropertyRec> gathered;
@@ -356,7 +356,7 @@ void ParseAttributes(TXsdNode& node, std::string_view tag) {
         records.reserve(records.size() + out.size());
         records.insert(records.end(), out.begin(), out.end());
     }
-    BindAttributes(node);
+    BindAttributes(node, XsdPrefix);
 }
 
 std::string NormalizeAttrName(std::string_view name) {
@@ -397,6 +397,8 @@ constexpr TypeRow kXsdTypeTable[] = {
     {"unsignedbyte", "Byte"},     {"anyuri", "String"},         {"base64binary", "Int64"},
     {"boolean", "Boolean"},       {"double", "Double"},         {"float", "Double"},
     {"hexbinary", "String"},      {"notation", "String"},
+    // The ur-types hold any value: a Variant holds any simple value.
+    {"anytype", "Variant"},       {"anysimpletype", "Variant"},
 };
 
 // TypedProperties: the properties whose values are type names.
@@ -477,7 +479,7 @@ const FlatProperty* FindFlat(const FlatProperties& flat, std::string_view lower)
 
 }  // namespace
 
-void BindAttributes(TXsdNode& node) {
+void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
     const FlatProperties& flat = FlatPropertiesOf(node.Info());
     std::string key;
     for (const TNodePropertyRec& rec : node.Properties) {
@@ -494,7 +496,10 @@ void BindAttributes(TXsdNode& node) {
         const TPropInfo* prop = found->prop;
         switch (prop->Kind) {
             case TPropKind::String:
-                prop->SetString(node, found->typed ? XsdToDelphiType(rec.AttrValue) : StripPrefix(rec.AttrValue));
+                if (found->typed && !XsdPrefix.empty() && StartsWith(rec.AttrValue, XsdPrefix))
+                    prop->SetString(node, XsdToDelphiType(rec.AttrValue.substr(XsdPrefix.size())));
+                else
+                    prop->SetString(node, found->typed ? XsdToDelphiType(rec.AttrValue) : StripPrefix(rec.AttrValue));
                 break;
             case TPropKind::Cardinal:
                 prop->SetCardinal(node, OccursValue(rec.AttrName, rec.AttrValue));

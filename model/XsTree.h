@@ -230,6 +230,7 @@ public:
     std::shared_ptr<TSchemaIndex> Index;  // the declarations of this node's schema root
     std::string ResolvedType;             // the resolved type, once TypeResolved
     bool TypeResolved = false;
+    bool TypeUnknown = false;             // the type attribute names no type the load knows
 };
 
 class TXsdIdSchemaLoc : public TXsdId {
@@ -527,6 +528,11 @@ public:
     std::unique_ptr<TClassCollection> Classes;
     std::unique_ptr<TStringList> ImplementedClasses;
 
+    // The loaded document this schema element stands in (its identity only; null for a
+    // tree built by hand): a document included along several paths stands in the tree
+    // once per path, and a unit of the whole family declares it once.
+    const void* Document = nullptr;
+
     std::string_view AttributeFromDefault;
     std::string_view BlockDefault;
     std::string_view ElementFormDefault;
@@ -651,8 +657,10 @@ const std::vector<const TNodeClassInfo*>& NodeClassRegistry();
 const TNodeClassInfo* FindNodeClass(std::string_view ClassName);
 
 // Appends one record per attribute of the tag text to node.Properties, then binds them.
-void ParseAttributes(TXsdNode& node, std::string_view tag);
-void BindAttributes(TXsdNode& node);
+// XsdPrefix ("p:") is a further prefix that the tag's document binds to the XML Schema
+// namespace: type names with it map like those with "xs:".
+void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix = {});
+void BindAttributes(TXsdNode& node, std::string_view XsdPrefix = {});
 
 std::string NormalizeAttrName(std::string_view name);
 std::string_view StripPrefix(std::string_view value);

@@ -1,5 +1,7 @@
 #include "reader/FileIO.h"
 
+#include "model/Text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,14 +131,20 @@ std::string_view FileNamePart(std::string_view path) {
     return p == std::string_view::npos ? path : path.substr(p + 1);
 }
 
-std::string DefaultUnitFileName(std::string_view SchemaPath) {
-    std::string_view name = FileNamePart(SchemaPath);
+std::string UnitNameFromFile(std::string_view FileName) {
+    const std::size_t slash = FileName.find_last_of("/\\");
+    std::string_view name = slash == std::string_view::npos ? FileName : FileName.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     name = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
-    std::string out = "U";
+    std::string unit = "U";
+    unit.reserve(1 + name.size());
     for (char c : name)
-        if (c != '-' && c != '_') out += c;
-    return out + ".pas";
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) unit += c;
+    for (std::string_view word : {"unit", "until", "uses"})
+        if (SameText(unit, word)) unit += '_';
+    return unit;
 }
+
+std::string DefaultUnitFileName(std::string_view SchemaPath) { return UnitNameFromFile(FileNamePart(SchemaPath)) + ".pas"; }
 
 }  // namespace velmora

@@ -38,8 +38,15 @@ bool FolderExists(const std::string& path);
 // ":" on Windows).
 std::string_view FileNamePart(std::string_view path);
 
-// The default unit file name for a schema file: the file-name part before its last "."
-// (nothing when it holds no "."), "U" in front, every "-" and "_" removed, ".pas" after.
+// The unit name made from a schema's file name or location: the part after the last "/"
+// or "\", before its last "." (nothing when it holds no "."), "U" in front, and only
+// the ASCII letters and digits of it kept, so that the name is a Pascal identifier
+// (C:\Schemas\order-codes_v2.xsd gives Uordercodesv2, UBL-Invoice-2.5.xsd gives
+// UUBLInvoice25). A name that would be a reserved word (Unit, Until, Uses) gets "_".
+std::string UnitNameFromFile(std::string_view FileName);
+
+// The default unit file name for a schema file: UnitNameFromFile of its file-name part,
+// ".pas" after.
 std::string DefaultUnitFileName(std::string_view SchemaPath);
 
 }  // namespace velmora

@@ -16,6 +16,10 @@ namespace velmora {
 // The state of one walk over one text.
 struct TXmlSchema::Walk {
     std::string_view FileName;
+    // The prefix the document binds to the XML Schema namespace, beside the "xs" ones:
+    // its built-in type names map like xs: ones.
+    std::string_view XsdPrefix;
+    const Document* Doc;
     // One entry per opening XSD tag still open in this walk: did it make a node? An
     // opening tag that makes none (an unknown element name) has its closing tag passed
     // over too, so that opening and closing tags stay balanced.
@@ -69,25 +73,15 @@ void CutBetween(std::string& text, std::string_view open, std::string_view close
 
 }  // namespace
 
-// Comments first, then the content of documentation elements of either prefix: three
-// cuts in this order, each one pass over one buffer.
-void PreprocessInPlace(std::string& t) {
-    CutBetween(t, "<!--", "-->");
-    CutBetween(t, "<xsd:documentation>", "</xsd:documentation>");
-    CutBetween(t, "<xs:documentation>", "</xs:documentation>");
-}
+namespace {
 
-std::string Preprocess(std::string_view text) {
-    std::string t;
-    ReserveLarge(t, text.size());
-    t.assign(text);
-    PreprocessInPlace(t);
-    return t;
-}
+constexpr std::string_view kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
 
-std::vector<TTagSpan> CutTags(std::string_view text) {
-    std::vector<TTagSpan> tags;
-    tags.reserve(text.size() / 48);
+// Every tag of the text in order, in one pass: "<" and ">" outside double quotes, where
+// every double quote anywhere in the text toggles the quote state. Visit(span) answers
+// whether to go on.
+template <class Visit>
+void ForEachTag(std::string_view text, Visit&& visit) {
     // Only three bytes change the state. The next of each is found by memchr and looked
     // for again only once the scan has passed it; inside quotes only the quote counts.
     const char* const begin = text.data();
@@ -119,11 +113,107 @@ std::vector<TTagSpan> CutTags(std::string_view text) {
             start = c;
             open = true;
         } else if (open) {  // '>'
-            tags.push_back({static_cast<uint32_t>(start - begin), static_cast<uint32_t>(c + 1 - start)});
+            if (!visit(TTagSpan{static_cast<uint32_t>(start - begin), static_cast<uint32_t>(c + 1 - start)})) return;
             open = false;
         }
         p = c + 1;
     }
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool EndsName(char c) { return IsBlank(c) || c == '/' || c == '>' || c == '<' || c == '='; }
+
+// The element name of a start or end tag ("<" or "</" skipped), up to a blank, "/" or ">".
+std::string_view TagName(std::string_view tag, bool& Closing) {
+    std::size_t b = 1;
+    Closing = tag.size() > 1 && tag[1] == '/';
+    if (Closing) ++b;
+    std::size_t e = b;
+    while (e < tag.size() && !EndsName(tag[e])) ++e;
+    return tag.substr(b, e - b);
+}
+
+// The namespace declarations of a start tag that bind the XML Schema namespace. The
+// attributes are read as XML writes them: any blanks around "=", either quote.
+void ReadBindings(std::string_view tag, TXsdBinding& Binding) {
+    bool closing = false;
+    std::size_t i = 1 + TagName(tag, closing).size();
+    const std::size_t n = tag.size();
+    while (i < n) {
+        while (i < n && IsBlank(tag[i])) ++i;
+        const std::size_t nameBegin = i;
+        while (i < n && !EndsName(tag[i])) ++i;
+        const std::string_view name = tag.substr(nameBegin, i - nameBegin);
+        while (i < n && IsBlank(tag[i])) ++i;
+        if (name.empty() || i >= n || tag[i] != '=') {
+            if (name.empty()) ++i;  // "/" or ">" or a stray byte
+            continue;
+        }
+        ++i;
+        while (i < n && IsBlank(tag[i])) ++i;
+        if (i >= n || (tag[i] != '"' && tag[i] != '\'')) continue;
+        const char quote = tag[i++];
+        const std::size_t valueBegin = i;
+        while (i < n && tag[i] != quote) ++i;
+        const std::string_view value = tag.substr(valueBegin, i - valueBegin);
+        ++i;
+        if (Trim(value) != kXsdNamespace) continue;
+        if (name == "xmlns") {
+            Binding.Default = true;
+        } else if (StartsWith(name, "xmlns:") && name.size() > 6 && Binding.Prefix.empty()) {
+            const std::string_view prefix = name.substr(6);
+            // Prefixes that begin with "xs" are XSD tags anyway.
+            if (!StartsWith(prefix, "xs")) Binding.Prefix.assign(prefix).append(":");
+        }
+    }
+}
+
+}  // namespace
+
+TXsdBinding FindXsdBinding(std::string_view text) {
+    TXsdBinding binding;
+    ForEachTag(text, [&](TTagSpan span) {
+        const std::string_view tag = text.substr(span.Offset, span.Length);
+        bool closing = false;
+        const std::string_view name = TagName(tag, closing);
+        if (closing || name.empty() || name[0] == '?' || name[0] == '!') return true;
+        const std::size_t colon = name.find(':');
+        if (name.substr(colon == std::string_view::npos ? 0 : colon + 1) != "schema") return true;
+        ReadBindings(tag, binding);
+        return false;  // the first schema element decides
+    });
+    return binding;
+}
+
+// Comments first, then the content of documentation elements of either prefix: three
+// cuts in this order, each one pass over one buffer. Then the documentation elements
+// as the document's own binding writes them.
+TXsdBinding PreprocessInPlace(std::string& t) {
+    CutBetween(t, "<!--", "-->");
+    CutBetween(t, "<xsd:documentation>", "</xsd:documentation>");
+    CutBetween(t, "<xs:documentation>", "</xs:documentation>");
+    TXsdBinding binding = FindXsdBinding(t);
+    if (binding.Default) CutBetween(t, "<documentation>", "</documentation>");
+    if (!binding.Prefix.empty())
+        CutBetween(t, "<" + binding.Prefix + "documentation>", "</" + binding.Prefix + "documentation>");
+    return binding;
+}
+
+std::string Preprocess(std::string_view text) {
+    std::string t;
+    ReserveLarge(t, text.size());
+    t.assign(text);
+    PreprocessInPlace(t);
+    return t;
+}
+
+std::vector<TTagSpan> CutTags(std::string_view text) {
+    std::vector<TTagSpan> tags;
+    tags.reserve(text.size() / 48);
+    ForEachTag(text, [&](TTagSpan span) {
+        tags.push_back(span);
+        return true;
+    });
     return tags;
 }
 
@@ -163,6 +253,32 @@ std::string_view LocalName(std::string_view tag) {
         ++e;
     }
     return tag.substr(b, e - b);
+}
+
+TTagKind ClassifyBoundTag(std::string_view tag, const TXsdBinding& Binding, std::string_view& Local) {
+    Local = {};
+    tag = Trim(tag);
+    if (!Binding.Any() || tag.size() < 3 || tag[0] != '<') return TTagKind::tagOther;
+    bool closing = false;
+    std::string_view name = TagName(tag, closing);
+    if (!Binding.Prefix.empty() && StartsWith(name, Binding.Prefix)) {
+        name.remove_prefix(Binding.Prefix.size());
+    } else {
+        // The default namespace: an unprefixed name that begins like an XML name.
+        const char first = name.empty() ? '\0' : name[0];
+        const bool nameStart = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_';
+        if (!Binding.Default || !nameStart || name.find(':') != std::string_view::npos) return TTagKind::tagOther;
+    }
+    if (name.empty()) return TTagKind::tagOther;
+    const bool endsEmpty = EndsWith(tag, "/>");
+    const bool endsPlain = EndsWith(tag, ">") && !endsEmpty;
+    TTagKind kind = TTagKind::tagOther;
+    if (closing)
+        kind = endsPlain ? TTagKind::tagClose : TTagKind::tagOther;
+    else
+        kind = endsEmpty ? TTagKind::tagEmpty : endsPlain ? TTagKind::tagOpen : TTagKind::tagOther;
+    if (kind != TTagKind::tagOther) Local = name;
+    return kind;
 }
 
 std::string NormalizeLineBreaks(std::string_view text) {
@@ -217,12 +333,17 @@ const TNodeClassInfo* FindTagClass(std::string_view localName) {
 // tags count; annotation and documentation tags and anything else are passed over. An
 // opening tag of an unknown element keeps its kind with no class: its closing tag must
 // be passed over too.
-TDocumentCache::Document::Action ActionOf(std::string_view tag) {
+TDocumentCache::Document::Action ActionOf(std::string_view tag, const TXsdBinding& Binding) {
     constexpr uint8_t kOther = static_cast<uint8_t>(TTagKind::tagOther);
-    if (!IsXsdTag(tag)) return {nullptr, kOther};
-    const TTagKind kind = ClassifyTag(tag);
+    TTagKind kind;
+    std::string_view name;
+    if (IsXsdTag(tag)) {
+        kind = ClassifyTag(tag);
+        name = LocalName(tag);
+    } else {
+        kind = ClassifyBoundTag(tag, Binding, name);
+    }
     if (kind == TTagKind::tagOther) return {nullptr, kOther};
-    const std::string_view name = LocalName(tag);
     if (SameText(name, "annotation") || SameText(name, "documentation")) return {nullptr, kOther};
     const TNodeClassInfo* cls = kind == TTagKind::tagClose ? nullptr : FindTagClass(name);
     return {cls, static_cast<uint8_t>(kind)};
@@ -287,7 +408,7 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
 TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view FileName, bool Included) {
     auto doc = std::make_shared<Document>();
     doc->Text = std::move(Text);
-    PreprocessInPlace(doc->Text);
+    doc->Binding = PreprocessInPlace(doc->Text);
     if (doc->Text.size() > limits::kMaxDocumentBytes)
         throw ESchemaError("The schema " + std::string(FileName) + " is larger than 4 GiB");
     doc->Tags = CutTags(doc->Text);
@@ -296,14 +417,14 @@ TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view
     if (Included) {
         doc->Actions.reserve(doc->Tags.size());
         for (const TTagSpan& span : doc->Tags)
-            doc->Actions.push_back(ActionOf(std::string_view(doc->Text).substr(span.Offset, span.Length)));
+            doc->Actions.push_back(ActionOf(std::string_view(doc->Text).substr(span.Offset, span.Length), doc->Binding));
     }
     FDocuments.push_back(std::move(doc));
     return *FDocuments.back();
 }
 
 void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* StartParent) {
-    Walk walk{FileName, {}};
+    Walk walk{FileName, doc.Binding.Prefix, &doc, {}};
     const bool included = !doc.Actions.empty();
     if (included && doc.MadeInLoad != FLoadId) {  // the first walk of the document in this load
         doc.Made.assign(doc.Tags.size(), nullptr);
@@ -314,7 +435,7 @@ void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* S
     const std::string_view text(doc.Text);
     for (std::size_t i = 0; i < doc.Tags.size(); ++i) {
         const std::string_view tag = text.substr(doc.Tags[i].Offset, doc.Tags[i].Length);
-        const Document::Action action = included ? doc.Actions[i] : ActionOf(tag);
+        const Document::Action action = included ? doc.Actions[i] : ActionOf(tag, doc.Binding);
         TXsdNode*& made = included ? doc.Made[i] : (once = nullptr);
         switch (static_cast<TTagKind>(action.Kind)) {
             case TTagKind::tagOpen:
@@ -358,9 +479,10 @@ TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClass
         // node copied shows how many children this one will get: no growing in the arena.
         if (const std::size_t children = Made->ChildCount()) node->Children()->Reserve(children);
     } else {
-        ParseAttributes(*node, tag);
+        ParseAttributes(*node, tag, walk.XsdPrefix);
     }
     if (!Made) Made = node;
+    if (&cls == &TSchema::ClassInfo) static_cast<TSchema*>(node)->Document = walk.Doc;
     if (&cls == &TInclude::ClassInfo || &cls == &TImport::ClassInfo)
         ResolveSchemaLocation(static_cast<TXsdIdSchemaLoc&>(*node), walk.FileName);
     return node;

@@ -27,11 +27,25 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How one document writes the XML Schema namespace, as its schema element binds it.
+// Tags whose prefix begins with "xs" are XSD tags in every document; a document may
+// also bind the namespace as its default namespace (its unprefixed tags are XSD tags)
+// or to another prefix.
+struct TXsdBinding {
+    bool Default = false;  // xmlns="http://www.w3.org/2001/XMLSchema"
+    std::string Prefix;    // "p:" for xmlns:p="http://www.w3.org/2001/XMLSchema"; never an "xs" prefix
+    bool Any() const { return Default || !Prefix.empty(); }
+};
+
+// The binding that the text's first schema start tag declares (none without one).
+TXsdBinding FindXsdBinding(std::string_view text);
+
 // Cuts comments, then the content of <xsd:documentation> and <xs:documentation>
-// elements, out of the text. The markers and tags stay.
+// elements, then that of the documentation elements as the text's own binding writes
+// them (<documentation>, <p:documentation>), out of the text. The markers and tags stay.
 std::string Preprocess(std::string_view text);
-// The same cuts on a text the caller owns, in its own buffer.
-void PreprocessInPlace(std::string& text);
+// The same cuts on a text the caller owns, in its own buffer; returns the text's binding.
+TXsdBinding PreprocessInPlace(std::string& text);
 
 // A tag as cut from the text: its offset and length (from "<" to ">").
 struct TTagSpan {
@@ -60,6 +74,7 @@ private:
 // is included.
 struct TDocumentCache::Document {
     std::string Text;
+    TXsdBinding Binding;
     std::vector<TTagSpan> Tags;
     // What each tag does, decided once from its text: pass, open, empty, close; the
     // node class of a tag that makes a node. Empty for the main text, walked only once.
@@ -78,6 +93,9 @@ struct TDocumentCache::Document {
 bool IsXsdTag(std::string_view tag);
 TTagKind ClassifyTag(std::string_view tag);
 std::string_view LocalName(std::string_view tag);
+// A tag in the XML Schema namespace as Binding writes it (unprefixed, or with the bound
+// prefix): its kind and local name. tagOther for any other tag.
+TTagKind ClassifyBoundTag(std::string_view tag, const TXsdBinding& Binding, std::string_view& Local);
 
 // Line breaks CR, LF and CR LF become CR LF, as a pane holds them.
 std::string NormalizeLineBreaks(std::string_view text);

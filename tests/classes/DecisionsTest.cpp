@@ -57,8 +57,10 @@ TEST(Rule06, ANamedTypeWithoutModelOrAttributesIsDeclared) {
     EXPECT_EQ(s.Fields("TSize"), Crlf("    FSize: TSizeType;\n"));
     EXPECT_EQ(s.ClassText("TOpen"), Crlf("  TOpen = class(TRemotable)\n  private\n  public\n"
                                          "    constructor Create; override;\n  published\n  end;\n\n"));
-    EXPECT_EQ(s.ClassText("TEmpty"), "(none)");
-    EXPECT_EQ(s.Constructor("TEmpty"), "(none)");
+    // An empty type too: members may be typed with it.
+    EXPECT_EQ(s.ClassText("TEmpty"), Crlf("  TEmpty = class(TRemotable)\n  private\n  public\n"
+                                          "    constructor Create; override;\n  published\n  end;\n\n"));
+    EXPECT_NE(s.Constructor("TEmpty"), "(none)");
     EXPECT_NE(s.Constructor("TPrice"), "(none)");
     EXPECT_EQ(s.Fields("Tp"), Crlf("    Fp: TPrice;\n"));
 }

@@ -48,8 +48,12 @@ TEST(TypeValue, ResolvesTypeAttributesInlineTypesAndReferences) {
         {"simpleType of the schema, declared after its use",
          R"(<xs:element name="x" type="Code"/><xs:simpleType name="Code"><xs:restriction base="xs:string"><xs:pattern value="[A-Z]+"/></xs:restriction></xs:simpleType>)",
          "TCode"},
-        {"unknown type, as written", R"(<xs:element name="x" type="tns:Other"/>)", "tns:Other"},
-        {"names are exact", R"(<xs:element name="x" type="address"/><xs:complexType name="Address"/>)", "address"},
+        {"unknown type: its value as text", R"(<xs:element name="x" type="tns:Other"/>)", "String"},
+        {"names are exact", R"(<xs:element name="x" type="address"/><xs:complexType name="Address"/>)", "String"},
+        {"a prefixed name by its local part", R"(<xs:element name="x" type="tns:Address"/><xs:complexType name="Address"/>)",
+         "TAddress"},
+        {"a name that is no identifier as one", R"(<xs:element name="x" type="a-b.c"/><xs:complexType name="a-b.c"/>)",
+         "Ta_b_c"},
         {"built-in name the schema declares too",
          R"(<xs:element name="x" type="xs:string"/><xs:complexType name="String"/>)", "TString"},
         {"inline enumeration",
@@ -113,9 +117,10 @@ TEST(TypeValue, TypesDeclaredInAnIncludedDocumentGetThePrefix) {
     auto* outer = dynamic_cast<TElement*>(add(schema, R"(<xs:element name="x" type="Shared"/>)"));
     add(schema, R"(<xs:complexType name="Local"/>)");
     EXPECT_EQ(outer->TypeValue(), "TShared");
-    // Lookups from inside an included document search that document only.
-    EXPECT_EQ(inner->TypeValue(), "Local");
-    EXPECT_EQ(innerAgain->TypeValue(), "Local");
+    // Lookups from inside an included document search that document only: a type it
+    // does not know holds its value as text.
+    EXPECT_EQ(inner->TypeValue(), "String");
+    EXPECT_EQ(innerAgain->TypeValue(), "String");
     EXPECT_EQ(middleY->TypeValue(), "TLocal");
     // The first declaration in document order below each root: the outer document meets
     // the first copy of common.xsd, the middle one its own copy.

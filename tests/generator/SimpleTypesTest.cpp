@@ -30,10 +30,21 @@ TEST(SimpleTypes, EnumerationAndCustomTypeLines) {
         {"<xs:simpleType name=\"Mode\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"read only\"/>"
          "<xs:enumeration value=\"read-write\"/></xs:restriction></xs:simpleType>",
          "  TModeType = String;{ read only, read-write }\r\n", ""},
-        // Other characters are not examined.
+        // A value that is no identifier by the compiler's rule (a dot, an empty value, a
+        // letter beyond ASCII), and two values that differ by case alone, give the String form.
         {"<xs:simpleType name=\"Dotted\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"a.b\"/>"
          "<xs:enumeration value=\"\"/></xs:restriction></xs:simpleType>",
-         "  TDottedType = (a.b, );\r\n", ""},
+         "  TDottedType = String;{ a.b,  }\r\n", ""},
+        {"<xs:simpleType name=\"Accent\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"\xC3\x89t\xC3\xA9\"/>"
+         "</xs:restriction></xs:simpleType>",
+         "  TAccentType = String;{ \xC3\x89t\xC3\xA9 }\r\n", ""},
+        {"<xs:simpleType name=\"Unit\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"m\"/>"
+         "<xs:enumeration value=\"M\"/></xs:restriction></xs:simpleType>",
+         "  TUnitType = String;{ m, M }\r\n", ""},
+        // A "}" in a value would end the comment early.
+        {"<xs:simpleType name=\"Brace\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"a}\"/>"
+         "</xs:restriction></xs:simpleType>",
+         "  TBraceType = String;{ a) }\r\n", ""},
         {"<xs:complexType name=\"Shirt\"><xs:sequence><xs:element name=\"size\"><xs:simpleType>"
          "<xs:restriction base=\"xs:string\"><xs:enumeration value=\"small\"/><xs:enumeration value=\"medium\"/>"
          "<xs:enumeration value=\"large\"/></xs:restriction></xs:simpleType></xs:element></xs:sequence>"
@@ -60,20 +71,34 @@ TEST(SimpleTypes, EnumerationAndCustomTypeLines) {
          "", "  TZipCode = String;\r\n"},
         {"<xs:simpleType name=\"Amount\"><xs:restriction base=\"xs:decimal\"/></xs:simpleType>", "",
          "  TAmount = Double;\r\n"},
+        // A base the load does not know gives String and stays in view; a known one is a
+        // type reference like any other, declared before the alias that names it.
         {"<xs:simpleType name=\"ShortCode\"><xs:restriction base=\"Code\"/></xs:simpleType>", "",
-         "  TShortCode = Code;\r\n"},
+         "  TShortCode = String; { unknown type Code }\r\n"},
+        {"<xs:simpleType name=\"ShortCode\"><xs:restriction base=\"tns:Code\"/></xs:simpleType>"
+         "<xs:simpleType name=\"Code\"><xs:restriction base=\"xs:string\"/></xs:simpleType>", "",
+         "  TCode = String;\r\n  TShortCode = TCode;\r\n"},
+        // Every named simple type declares the type its references name: facets other
+        // than a pure enumeration, a list, keep the base's type.
         {"<xs:simpleType name=\"Code\"><xs:restriction base=\"xs:string\"><xs:maxLength value=\"4\"/>"
          "</xs:restriction></xs:simpleType>",
-         "", ""},
+         "", "  TCode = String;\r\n"},
+        {"<xs:simpleType name=\"latitudeType\"><xs:restriction base=\"xs:decimal\"><xs:minInclusive value=\"-90\"/>"
+         "</xs:restriction></xs:simpleType>",
+         "", "  TlatitudeType = Double;\r\n"},
         {"<xs:simpleType name=\"Mixed\"><xs:union memberTypes=\"xs:int xs:string\"/></xs:simpleType>", "",
          "  TMixed = String;\r\n"},
-        {"<xs:simpleType name=\"Codes\"><xs:list itemType=\"xs:string\"/></xs:simpleType>", "", ""},
+        {"<xs:simpleType name=\"Codes\"><xs:list itemType=\"xs:string\"/></xs:simpleType>", "",
+         "  TCodes = String;\r\n"},
+        // A name that is no identifier is written as one.
+        {"<xs:simpleType name=\"zip-code\"><xs:restriction base=\"xs:string\"/></xs:simpleType>", "",
+         "  Tzip_code = String;\r\n"},
         {"<xs:element name=\"zip\"><xs:simpleType><xs:restriction base=\"xs:string\">"
          "<xs:pattern value=\"[0-9]+\"/></xs:restriction></xs:simpleType></xs:element>",
          "", ""},
         {"<xs:simpleType name=\"Half\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"a\"/>"
          "<xs:length value=\"1\"/></xs:restriction></xs:simpleType>",
-         "", ""},
+         "", "  THalf = String;\r\n"},
         {"<xs:complexType name=\"Price\"><xs:simpleContent><xs:extension base=\"xs:decimal\">"
          "<xs:attribute name=\"currency\" type=\"xs:string\"/></xs:extension></xs:simpleContent>"
          "</xs:complexType>",
@@ -99,7 +124,7 @@ TEST(SimpleTypes, RestrictionAndUnionAnswers) {
     auto* restriction = dynamic_cast<TRestriction*>(schema.Child(0)->FirstChild());
     ASSERT_NE(restriction, nullptr);
     EXPECT_TRUE(restriction->HasEnumeration());
-    EXPECT_TRUE(restriction->IsEnumType());
+    EXPECT_FALSE(restriction->IsEnumType());  // it's is no identifier
     EXPECT_EQ(restriction->EnumValues(), "red, it's");
     EXPECT_EQ(restriction->QuotedEnumValues(), "'red', 'it''s'");
     EXPECT_EQ(restriction->EnumArrayHigh(), 1);

@@ -12,7 +12,8 @@ namespace {
 
 using test::TEnvGuard;
 
-TEST(UnitNameFromFile, KeepsTheNameBeforeTheLastDotWithoutHyphensAndUnderscores) {
+// Only letters and digits of ASCII stay: the name must be an identifier.
+TEST(UnitNameFromFile, KeepsTheLettersAndDigitsOfTheNameBeforeTheLastDot) {
     const struct {
         const char* FileName;
         const char* Unit;
@@ -20,8 +21,12 @@ TEST(UnitNameFromFile, KeepsTheNameBeforeTheLastDotWithoutHyphensAndUnderscores)
         {"C:\\Schemas\\order-codes_v2.xsd", "Uordercodesv2"},
         {"../shared/Address_Book.xsd", "UAddressBook"},
         {"http://example.com/a/common-types.xsd", "Ucommontypes"},
-        {"orders.rev.xsd", "Uorders.rev"},
-        {"My Schema.XSD", "UMy Schema"},
+        {"orders.rev.xsd", "Uordersrev"},
+        {"My Schema.XSD", "UMySchema"},
+        {"UBL-Invoice-2.5.xsd", "UUBLInvoice25"},
+        {"pain.001.001.10_1.xsd", "Upain001001101"},
+        {"\xC3\x89tat{x}.xsd", "Utatx"},
+        {"ses.xsd", "Uses_"},
         {"C:/mixed\\sep/last.xsd", "Ulast"},
         {"folder.v2/noextension", "U"},
         {"noextension", "U"},
@@ -73,8 +78,9 @@ TEST(UnitSections, LongEnumerationsWrapWithFourBlanksAfterABlankAndFiveAfterACom
               "\r\n");
 }
 
-// Includes, imports and redefines at the top name units; their schemas' declarations
-// stay out of this unit, and so do the includes inside them.
+// Includes and imports at the top name units, each once; their schemas' declarations
+// stay out of this unit, and so do the includes inside them. A redefined document is
+// not read, so it names no unit.
 TEST(UnitSections, SchemaLocationsNameUnitsAndHideTheirDeclarations) {
     test::TTreeBuilder tree;
     TSchema* root = tree.Schema;
@@ -87,6 +93,7 @@ TEST(UnitSections, SchemaLocationsNameUnitsAndHideTheirDeclarations) {
     tree.Add(root, "<xs:import namespace=\"urn:a\" schemaLocation=\"../shared/Address_Book.xsd\"/>");
     tree.Add(root, "<xs:redefine schemaLocation=\"http://example.com/schemas/order_types.xsd\"/>");
     tree.Add(root, "<xs:include schemaLocation=\"customer-data.xsd\"/>");
+    tree.Add(root, "<xs:include schemaLocation=\"sub/common_types.xsd\"/>");  // the same unit again
     tree.Add(root, "<xs:import namespace=\"urn:only-declared\"/>");  // names no unit
     tree.Add(tree.Add(tree.Add(root, "<xs:simpleType name=\"Shown\">"), "<xs:restriction base=\"xs:string\">"),
              "<xs:enumeration value=\"y\"/>");
@@ -95,7 +102,7 @@ TEST(UnitSections, SchemaLocationsNameUnitsAndHideTheirDeclarations) {
     EXPECT_EQ(UsesClause(*root),
               "uses \r\n"
               "   InvokeRegistry, Types, XSBuiltIns, Classes, SysUtils, Ucommontypes, \r\n"
-              "    UAddressBook, Uordertypes, Ucustomerdata;\r\n"
+              "    UAddressBook, Ucustomerdata;\r\n"
               "\r\n");
     EXPECT_EQ(EnumerationsSection(*root), "{ Enumerations }\r\n\r\n  TShownType = (y);\r\n\r\n");
     EXPECT_EQ(CustomTypesSection(*root), "{ Custom Types }\r\n\r\n  TCode = String;\r\n\r\n");
@@ -123,7 +130,8 @@ TEST(GenerateUnit, EmptySchemaAndEmptyNamesGiveTheBareFrame) {
     EXPECT_NE(unit.find("\r\n  U\r\n\r\n  Copyright (C) 2024 \r\n  Author(s): , \r\n"), std::string::npos) << unit;
     EXPECT_NE(unit.find("  Generated on 5 Mar 2024 from .\r\n"), std::string::npos) << unit;
     EXPECT_NE(unit.find("\r\nunit U;\r\n\r\ninterface\r\n\r\n"), std::string::npos) << unit;
-    const std::string tail = "type\r\n\r\n\r\nImplementation\r\n\r\nend.\r\n";
+    // No "type" line: a type section must declare something.
+    const std::string tail = "SysUtils;\r\n\r\n\r\n\r\nImplementation\r\n\r\nend.\r\n";
     ASSERT_GE(unit.size(), tail.size());
     EXPECT_EQ(unit.substr(unit.size() - tail.size()), tail);
 }

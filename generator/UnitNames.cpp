@@ -1,0 +1,152 @@
+#include "generator/UnitNames.h"
+
+#include <array>
+#include <vector>
+
+#include "generator/ClassList.h"
+#include "generator/Members.h"
+#include "generator/Names.h"
+#include "generator/TreeSearch.h"
+#include "model/Text.h"
+#include "reader/FileIO.h"
+
+namespace velmora {
+
+namespace {
+
+// Names that the frame of every unit uses at its top level: a value of an unscoped
+// enumeration of the same name would hide them.
+constexpr std::array<std::string_view, 21> kFrameIdentifiers = {
+    "integer", "double", "boolean", "int64", "longword", "word", "byte", "shortint", "smallint", "variant",
+    "tremotable", "as_attribute", "xoattributeonlastmember", "xoinlinearrays", "xoholderclass", "include",
+    "invokeregistry", "types", "xsbuiltins", "classes", "sysutils"};
+
+// Names the declarations of Root's unit, once per root: every enumeration, then every
+// custom type, each under the name its declaration makes unless a class of the unit or
+// an earlier enumeration or custom type has it already; then it takes the first free
+// name with "_2", "_3", ... appended.
+void EnsureNamed(TGenerationScope& Scope, TNodeItem& Root) {
+    if (!Scope.NamedRoots.insert(&Root).second) return;
+    std::vector<TRestriction*> enums;
+    std::vector<TSimpleType*> customs;
+    std::unordered_set<std::string> taken;
+    auto takeClass = [&](const std::string& name, bool arrays) {
+        if (name.empty()) return;
+        const std::string lower = LowerCase(name);
+        taken.insert(lower);
+        taken.insert(lower + "2");
+        if (arrays) taken.insert(lower + "array");
+    };
+    ForEachUnitNode(Root, Scope.Family, [&](TNodeItem& node) {
+        if (auto* restriction = NodeAs<TRestriction>(&node)) {
+            if (restriction->HasEnumeration()) enums.push_back(restriction);
+        } else if (auto* simple = NodeAs<TSimpleType>(&node)) {
+            if (simple->IsCustomType()) customs.push_back(simple);
+        } else if (auto* complex = NodeAs<TComplexType>(&node)) {
+            if (complex->NeedsClass()) takeClass(complex->ClassTypeName(), false);
+        } else if (auto* element = NodeAs<TElement>(&node)) {
+            if (element->NeedsClass()) takeClass(element->ClassTypeName(), true);
+        }
+    });
+    auto name = [&](TNodeItem& declaration, const std::string& raw) {
+        if (raw.empty()) return;
+        std::string final = raw;
+        for (int n = 2; !taken.insert(LowerCase(final)).second; ++n) final = raw + "_" + std::to_string(n);
+        if (final != raw) Scope.RenamedFrom.emplace(&declaration, raw);
+        Scope.TypeDeclarations.emplace(LowerCase(final), &declaration);
+        Scope.FinalNames.emplace(&declaration, std::move(final));
+    };
+    for (TRestriction* restriction : enums) name(*restriction, RawEnumTypeName(*restriction));
+    for (TSimpleType* simple : customs) name(*simple, Prefixed("T", Identifier(simple->Name)));
+}
+
+}  // namespace
+
+TNodeItem* UnitRootOf(TNodeItem& Node) {
+    TGenerationScope* scope = TGenerationScope::Active();
+    if (scope && scope->Family && scope->UnitRoot) return scope->UnitRoot;
+    return SchemaRootOf(Node);
+}
+
+std::string FinalTypeName(TNodeItem& Declaration, std::string Raw) {
+    TGenerationScope* scope = TGenerationScope::Active();
+    if (!scope || Raw.empty()) return Raw;
+    EnsureNamed(*scope, *UnitRootOf(Declaration));
+    auto it = scope->FinalNames.find(&Declaration);
+    return it == scope->FinalNames.end() ? Raw : it->second;
+}
+
+std::string_view GivenUpName(const TNodeItem& Declaration) {
+    TGenerationScope* scope = TGenerationScope::Active();
+    if (!scope) return {};
+    auto it = scope->RenamedFrom.find(&Declaration);
+    return it == scope->RenamedFrom.end() ? std::string_view() : std::string_view(it->second);
+}
+
+namespace {
+
+std::vector<std::string> LowerValues(const TRestriction& Enum) {
+    std::vector<std::string> values;
+    for (const TNodeItem* facet = Enum.FirstChild(); facet; facet = facet->Next)
+        if (auto* enumeration = NodeAs<TEnumeration>(const_cast<TNodeItem*>(facet)))
+            values.push_back(LowerCase(enumeration->Value));
+    return values;
+}
+
+}  // namespace
+
+void DecideEnumScoping(TNodeItem& Root, const TClassCollection& Classes) {
+    TGenerationScope* scope = TGenerationScope::Active();
+    if (!scope || scope->ScopingDecided) return;
+    scope->ScopingDecided = true;
+    EnsureNamed(*scope, Root);
+    std::unordered_set<std::string> identifiers;
+    for (std::string_view name : kFrameIdentifiers) identifiers.emplace(name);
+    for (std::size_t i = 0; i < Classes.Count(); ++i) identifiers.insert(LowerCase(Classes.Items(i).StringClassName));
+    for (const auto& [name, declaration] : scope->TypeDeclarations) identifiers.insert(name);
+    std::unordered_set<std::string> values;
+    ForEachUnitNode(Root, scope->Family, [&](TNodeItem& node) {
+        auto* restriction = NodeAs<TRestriction>(&node);
+        if (!restriction || !restriction->IsEnumType()) return;
+        const std::vector<std::string> own = LowerValues(*restriction);
+        bool clash = false;
+        for (const std::string& value : own) clash = clash || identifiers.count(value) || values.count(value);
+        if (clash)
+            scope->ScopedEnums.insert(restriction);
+        else
+            values.insert(own.begin(), own.end());
+    });
+}
+
+bool ScopedEnum(const TRestriction& Enum) {
+    TGenerationScope* scope = TGenerationScope::Active();
+    return scope && scope->ScopedEnums.count(&Enum) != 0;
+}
+
+bool QualifiedEnumValues(TRestriction& Enum) {
+    TGenerationScope* scope = TGenerationScope::Active();
+    if (!scope) return false;
+    return scope->ScopedEnums.count(&Enum) != 0 || (scope->UnitRoot && UnitRootOf(Enum) != scope->UnitRoot);
+}
+
+const TNodeItem* TypeDeclarationOf(std::string_view TypeName) {
+    TGenerationScope* scope = TGenerationScope::Active();
+    if (!scope) return nullptr;
+    auto it = scope->TypeDeclarations.find(LowerCase(TypeName));
+    return it == scope->TypeDeclarations.end() ? nullptr : it->second;
+}
+
+void NoteUse(TNodeItem& Node) {
+    TGenerationScope* scope = TGenerationScope::Active();
+    if (!scope || scope->Family || !scope->UnitRoot) return;
+    TNodeItem* root = SchemaRootOf(Node);
+    if (root == scope->UnitRoot) return;
+    auto* location = NodeAs<TXsdIdSchemaLoc>(root->Parent);
+    if (!location || location->SchemaLocation.empty()) return;
+    std::string unit = UnitNameFromFile(location->SchemaLocation);
+    for (const std::string& used : scope->UsedUnits)
+        if (SameText(used, unit)) return;
+    scope->UsedUnits.push_back(std::move(unit));
+}
+
+}  // namespace velmora

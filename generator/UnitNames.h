@@ -1,0 +1,84 @@
+// What one unit declares, decided before its text is written: the nodes that belong to
+// the unit, the final name of every enumeration and custom type (each unique in the
+// unit, away from the class names), which enumerated types are written with scoped
+// values, and the units of other documents whose types the unit names.
+//
+// The answers live in the generation scope of the run (generator/TreeSearch.h); without
+// one (a node asked on its own) every name is the one its declaration makes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "generator/NodeKind.h"
+#include "model/XsTree.h"
+
+namespace velmora {
+
+// Every node of the unit below Root in document order, a node before its children.
+// A unit per document holds nothing below an include or import: those nodes belong to
+// their own document's unit. A family unit enters includes and imports, and passes over
+// a document met again along another path. Both enter a redefine: its children are the
+// document's own declarations. Follows the parent and sibling links: any depth costs no
+// stack.
+template <class Visit>
+void ForEachUnitNode(TNodeItem& Root, bool Family, Visit&& visit) {
+    std::unordered_set<const void*> documents;
+    if (auto* schema = NodeAs<TSchema>(&Root); schema && schema->Document) documents.insert(schema->Document);
+    TNodeItem* node = Root.FirstChild();
+    while (node) {
+        visit(*node);
+        bool enter = node->FirstChild() != nullptr;
+        if (enter && NodeIs<TXsdIdSchemaLoc>(node) && !NodeIs<TRedefine>(node)) enter = Family;
+        if (enter && NodeIs<TSchema>(node)) {
+            const void* document = static_cast<TSchema*>(node)->Document;
+            if (document && !documents.insert(document).second) enter = false;
+        }
+        if (enter) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node && node != &Root && !node->Next) node = node->Parent;
+        node = node && node != &Root ? node->Next : nullptr;
+    }
+}
+
+// The name an enumeration's declaration makes: "T" + the names of its naming ancestors
+// + "Type", as an identifier. Empty when the restriction has no enumeration.
+std::string RawEnumTypeName(TRestriction& Enum);
+
+// The type a custom type (a named simple type) is an alias of, as the unit writes it;
+// Unknown, when not null, gets the base name that names no type the load knows.
+std::string CustomBaseType(TSimpleType& Type, std::string_view* Unknown);
+// The custom type (a named simple type) that Type's base names, or nullptr.
+TSimpleType* CustomBase(TSimpleType& Type);
+
+// The root whose unit declares Node: the unit's own root in a family unit, else the
+// schema node of Node's document.
+TNodeItem* UnitRootOf(TNodeItem& Node);
+
+// The name an enumeration (its restriction) or a custom type (its named simple type)
+// is declared under. Raw is the name its declaration makes.
+std::string FinalTypeName(TNodeItem& Declaration, std::string Raw);
+// The name the declaration gave up for its final one (empty when it kept it).
+std::string_view GivenUpName(const TNodeItem& Declaration);
+
+// Decides, once the unit's classes are declared, which of the unit's enumerated types
+// are written with scoped values: those with a value that is already an identifier of
+// the unit (a type name, a value of an earlier enumeration, a name the unit's frame uses).
+void DecideEnumScoping(TNodeItem& Root, const TClassCollection& Classes);
+// Must a value of this enumerated type be written qualified ("TColorType.red")? True for
+// the scoped ones, and for those of other units, whose scoping this unit does not decide.
+bool QualifiedEnumValues(TRestriction& Enum);
+bool ScopedEnum(const TRestriction& Enum);
+
+// The declaration (restriction or simple type) of a type name the unit declares as an
+// enumeration or custom type; nullptr for any other name.
+const TNodeItem* TypeDeclarationOf(std::string_view TypeName);
+
+// Notes that the unit names a declaration of Node's document: when that is another
+// document's unit, it joins the uses clause.
+void NoteUse(TNodeItem& Node);
+
+}  // namespace velmora
