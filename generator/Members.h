@@ -33,7 +33,12 @@ struct TMember {
 // and property name, letter case ignored, and the constructor's.
 class TMemberNames {
 public:
-    TMemberNames() { FNames.Insert("create"); }
+    TMemberNames() {
+        // The constructor, and the names its body uses: a member of such a name would hide them.
+        for (std::string_view name :
+             {"create", "include", "fserializationoptions", "xoattributeonlastmember", "xoinlinearrays", "xoholderclass"})
+            FNames.Insert(name);
+    }
     // Takes Ident for a member, or else Ident + "_2", "_3", ...: the name it got.
     std::string Take(std::string Ident);
 

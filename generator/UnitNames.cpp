@@ -46,6 +46,8 @@ void EnsureNamed(TGenerationScope& Scope, TNodeItem& Root) {
             if (complex->NeedsClass()) takeClass(complex->ClassTypeName(), false);
         } else if (auto* element = NodeAs<TElement>(&node)) {
             if (element->NeedsClass()) takeClass(element->ClassTypeName(), true);
+        } else if (auto* group = NodeAs<TGroup>(&node)) {
+            if (!group->Ref().empty() && group->MaxOccurs > 1) takeClass(Prefixed("T", Identifier(DeclName(*group))), true);
         }
     });
     auto name = [&](TNodeItem& declaration, const std::string& raw) {

@@ -438,6 +438,7 @@ public:
     VELMORA_NODE_CLASS(TGroup)
     bool HasAttributes() override;
     bool HasContent() override;
+    void DeclareClasses(TClassCollection& Classes) override;
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
 };
