@@ -129,6 +129,14 @@ TEST(Reader, Preprocess) {
              {"<xs:documentation xml:lang=\"en\">a</xs:documentation>", "<xs:documentation xml:lang=\"en\">a</xs:documentation>"},
              {"<XS:documentation>a</XS:documentation>", "<XS:documentation>a</XS:documentation>"},
              {"<!-- <xs:documentation> -->a</xs:documentation>", "<!---->a</xs:documentation>"},
+             // The forms the document's schema element binds, with the same exact-text rule.
+             {"<schema xmlns=\"http://www.w3.org/2001/XMLSchema\"><documentation>\"<</documentation>"
+              "<documentation xml:lang=\"en\">\"</documentation>",
+              "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\"><documentation></documentation>"
+              "<documentation xml:lang=\"en\">\"</documentation>"},
+             {"<p:schema xmlns:p=\"http://www.w3.org/2001/XMLSchema\"><p:documentation>\"</p:documentation><documentation>x</documentation>",
+              "<p:schema xmlns:p=\"http://www.w3.org/2001/XMLSchema\"><p:documentation></p:documentation><documentation>x</documentation>"},
+             {"<schema><documentation>x</documentation>", "<schema><documentation>x</documentation>"},
          })
         EXPECT_EQ(Preprocess(c.in), c.out) << c.in;
 }
@@ -177,6 +185,74 @@ TEST(Reader, TagClassification) {
         EXPECT_EQ(ClassifyTag(c.tag), c.kind) << c.tag;
         EXPECT_EQ(LocalName(c.tag), c.local) << c.tag;
     }
+}
+
+// The first schema element decides how the document writes the XML Schema namespace.
+TEST(Reader, XsdBindingOfTheSchemaElement) {
+    const struct {
+        const char* text;
+        bool isDefault;
+        const char* prefix;
+    } cases[] = {
+        {R"(<?xml version="1.0"?><schema xmlns="http://www.w3.org/2001/XMLSchema">)", true, ""},
+        {"<s:schema xmlns:s = 'http://www.w3.org/2001/XMLSchema'\r\n xmlns=\"urn:other\">", false, "s:"},
+        {R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">)", false, ""},  // xs counts anyway
+        {R"(<schema xmlns="http://www.w3.org/2001/XMLSchema/">)", false, ""},         // another namespace
+        {R"(<wsdl:types><xsd:schema xmlns:q="http://www.w3.org/2001/XMLSchema"/>)", false, "q:"},
+        {R"(<element xmlns="http://www.w3.org/2001/XMLSchema"/>)", false, ""},  // no schema element
+        {R"(<!----><schema)", false, ""},                                        // never completed
+    };
+    for (const auto& c : cases) {
+        const TXsdBinding binding = FindXsdBinding(c.text);
+        EXPECT_EQ(binding.Default, c.isDefault) << c.text;
+        EXPECT_EQ(binding.Prefix, c.prefix) << c.text;
+    }
+}
+
+TEST(Reader, BoundTagClassification) {
+    TXsdBinding both;
+    both.Default = true;
+    both.Prefix = "p:";
+    TXsdBinding none;
+    const struct {
+        const char* tag;
+        const TXsdBinding& binding;
+        TTagKind kind;
+        const char* local;
+    } cases[] = {
+        {"<complexType name=\"a\">", both, TTagKind::tagOpen, "complexType"},
+        {"<element\r\n name=\"a:b\"/>", both, TTagKind::tagEmpty, "element"},
+        {"</sequence>", both, TTagKind::tagClose, "sequence"},
+        {"<p:choice>", both, TTagKind::tagOpen, "choice"},
+        {"</p:choice >", both, TTagKind::tagClose, "choice"},
+        {"<q:choice>", both, TTagKind::tagOther, ""},
+        {"<?xml version=\"1.0\"?>", both, TTagKind::tagOther, ""},
+        {"<!---->", both, TTagKind::tagOther, ""},
+        {"</sequence/>", both, TTagKind::tagOther, ""},
+        {"<element/>", none, TTagKind::tagOther, ""},
+    };
+    for (const auto& c : cases) {
+        std::string_view local;
+        EXPECT_EQ(ClassifyBoundTag(c.tag, c.binding, local), c.kind) << c.tag;
+        EXPECT_EQ(local, c.local) << c.tag;
+    }
+}
+
+// Unprefixed and third-prefix documents, included ones too, load like xs: ones; their
+// built-in type names map the same way.
+TEST(Reader, SchemasInTheDefaultNamespaceOrUnderAnyPrefix) {
+    TXmlSchema schema;
+    schema.LoadNodes(R"(<schema xmlns="http://www.w3.org/2001/XMLSchema"><annotation><documentation>"</documentation></annotation>
+        <element name="a" type="int"/><foo:element xmlns:foo="urn:x"/></schema>)", "");
+    EXPECT_EQ(schema.NodeTree(), "TSchema\r\n-TElement\r\n");
+    auto* element = dynamic_cast<TElement*>(schema.Root().First()->FirstChild());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->TypeAttr(), "Integer");
+    schema.LoadNodes(R"(<p:schema xmlns:p="http://www.w3.org/2001/XMLSchema"><p:element name="a" type="p:dateTime"/><element/></p:schema>)", "");
+    EXPECT_EQ(schema.NodeTree(), "TSchema\r\n-TElement\r\n");
+    element = dynamic_cast<TElement*>(schema.Root().First()->FirstChild());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->TypeAttr(), "String");
 }
 
 TEST(Reader, NormalizeLineBreaks) {
