@@ -274,10 +274,11 @@ std::string_view TXsdNode::KeepText(std::string text) {
 }
 
 // Character classes of the tokenizer outside quotes: only these bytes can change its state.
-enum : uint8_t { kPlain = 0, kQuote, kEquals, kBlank, kDelimiter };
+enum : uint8_t { kPlain = 0, kQuote, kEquals, kBlank, kDelimiter, kApostrophe };
 constexpr auto kCharClass = [] {
     std::array<uint8_t, 256> t{};
     t['"'] = kQuote;
+    t['\''] = kApostrophe;  // a quote only where it opens a value
     t['='] = kEquals;
     t[' '] = t['\t'] = t['\r'] = t['\n'] = kBlank;
     t['/'] = t['<'] = t['>'] = kDelimiter;
@@ -291,6 +292,10 @@ void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdP
     std::vector<TNodePropertyRec>& out = gathered;
     out.clear();
     bool inQuotes = false, inName = false, inValue = false, quoteClosed = false;
+    // The quote that delimits the value being read: the double quote, or a single quote
+    // that opens a value right after its "=" (XML allows either; inside one the other
+    // is an ordinary character).
+    char quote = '"';
     TokenBuffer name, value;
     const std::size_t n = tag.size();
     auto cls = [&](std::size_t i) { return kCharClass[static_cast<unsigned char>(tag[i])]; };
@@ -301,7 +306,7 @@ void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdP
         // boundary and are collected by whichever buffer is open.
         std::size_t e = i;
         if (inQuotes) {
-            const void* q = std::memchr(tag.data() + i, '"', n - i);
+            const void* q = std::memchr(tag.data() + i, quote, n - i);
             e = q ? static_cast<std::size_t>(static_cast<const char*>(q) - tag.data()) : n;
         } else {
             while (e < n && cls(e) == kPlain) ++e;
@@ -316,12 +321,26 @@ void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdP
         }
         // One character that may change the state, in the three steps of the tokenizer.
         const char c = tag[i];
-        const uint8_t k = cls(i);
+        uint8_t k = cls(i);
+        if (k == kApostrophe) {
+            if (inQuotes || (inValue && !quoteClosed && value.first == TokenBuffer::npos)) {
+                quote = '\'';  // opens or closes a single-quoted value
+                k = kQuote;
+            } else {  // an ordinary character
+                if (inName)
+                    name.Add(tag, i, i + 1);
+                else if (inValue)
+                    value.Add(tag, i, i + 1);
+                ++i;
+                continue;
+            }
+        }
         const uint8_t next = i + 1 < n ? cls(i + 1) : uint8_t(kDelimiter);  // past the end reads as ">"
-        // 1. Quotes: only the double quote delimits values.
+        // 1. Quotes: the double quote, or the single quote that opened the value.
         if (k == kQuote) {
             quoteClosed = quoteClosed || inQuotes;
             inQuotes = !inQuotes;
+            if (!inQuotes) quote = '"';
         }
         // 2. Boundaries (here every character is one). A run of blanks acts at its last blank.
         if (k != kQuote && next != kBlank) {

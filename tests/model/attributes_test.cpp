@@ -52,8 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{R"(<xsd:element name="a" type="xsd:string"/>)", {{"name", "a"}, {"type", "xsd:string"}}},
         TokenCase{R"(<xsd:attribute name = "b"   use="required" />)", {{"name", "b"}, {"use", "required"}}},
         TokenCase{R"(<xsd:enumeration value="A" />)", {{"value", "A"}}},
-        // Single quotes do not delimit: the value never closes.
-        TokenCase{R"(<xsd:element name='a' type='b'/>)", {{"name", ""}}},
+        // Single quotes delimit a value they open, as XML allows; inside either quote the
+        // other is an ordinary character, and so is an apostrophe anywhere else.
+        TokenCase{R"(<xsd:element name='a' type='b'/>)", {{"name", "a"}, {"type", "b"}}},
+        TokenCase{R"(<xs:element name = 'a"b>c' fixed="it's"/>)", {{"name", "a\"b>c"}, {"fixed", "it's"}}},
+        TokenCase{R"(<xs:element name="a" x'y="b"/>)", {{"name", "a"}, {"x'y", "b"}}},
         TokenCase{R"(<xsd:element name=a/>)", {{"name", ""}}},
         TokenCase{R"(<xsd:element name="a b/c>=d"/>)", {{"name", "a b/c>=d"}}},
         // A tab, CR or LF outside quotes is a blank: attributes on lines of their own split.
