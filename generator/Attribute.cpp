@@ -31,7 +31,7 @@ void AppendAttributeMember(const TMemberLines& Out, TAttribute& Attribute) {
     const std::string_view type = TypeOf(Attribute);
     const std::string note = UnknownTypeNote(Attribute);
     AppendMember(Out, TMember{.Name = DeclName(Attribute), .Type = type, .Writable = Attribute.Fixed.empty(),
-                              .StoredAsAttribute = true, .Note = note});
+                              .StoredAsAttribute = true, .Note = note, .Node = &Attribute});
 }
 
 std::string TAttribute::DefaultStatements() {
@@ -46,8 +46,8 @@ std::string TAttribute::DefaultStatements() {
         // type, whose values are identifiers.
         quoted = FindRestriction(restriction) && !restriction->IsEnumType();
     }
-    if (quoted) return DefaultAssignment(IdentifierName(*this), value, true);
-    return BareDefaultAssignment(IdentifierName(*this), value, type, restriction);
+    if (quoted) return DefaultAssignment(DefaultTarget(*this), value, true);
+    return BareDefaultAssignment(DefaultTarget(*this), value, type, TypeNode, restriction);
 }
 
 bool TAttributeGroup::HasAttributes() { return false; }

@@ -84,8 +84,14 @@ namespace {
 // typed with that declaration's holder class.
 bool TypedWithHolder(TElement& Element) {
     if (Element.TypeAttr().empty()) return false;
-    TXsdIdNameRef* decl = IndexFor(Element).Declaration(TXsdIdNameRef::ClassInfo, LocalPart(Element.TypeAttr()));
-    return decl && decl->HasAttributes();
+    TSchemaIndex& index = IndexFor(Element);
+    const std::string_view name = LocalPart(Element.TypeAttr());
+    TXsdIdNameRef* decl = index.Declaration(TXsdIdNameRef::ClassInfo, name);
+    if (!decl || !decl->HasAttributes()) return false;
+    // Only a type that has a holder class can type a member with it: the complex type
+    // the member's type names, when its class declaration makes the holder.
+    auto* type = NodeAs<TComplexType>(index.NamedType(name));
+    return type && ((type->HasAttributes() && type->HasContent()) || FirstChildIsAttribute(*type));
 }
 
 }  // namespace
@@ -101,7 +107,7 @@ void AppendElementMember(const TMemberLines& Out, TElement& Element) {
     const bool ownClass = Element.NeedsClass();
     // Its own class ("T" + Name, "Array" when it repeats), or its type; a fixed value
     // makes the property read-only, else the write access is " write " + WriteSpecifier.
-    TMember member{.Name = DeclName(Element), .Writable = Element.Fixed.empty()};
+    TMember member{.Name = DeclName(Element), .Writable = Element.Fixed.empty(), .Node = &Element};
     if (ownClass) {
         // A reference's class is its declaration's, which that declaration's unit declares.
         if (!Element.Ref().empty())
@@ -129,8 +135,8 @@ std::string TElement::DefaultStatements() {
     const std::string value = DefaultValue();
     if (!value.empty()) {
         const std::string_view type = TypeOf(*this);
-        text = type == "String" ? DefaultAssignment(IdentifierName(*this), value, true)
-                                : BareDefaultAssignment(IdentifierName(*this), value, type, nullptr);
+        text = type == "String" ? DefaultAssignment(DefaultTarget(*this), value, true)
+                                : BareDefaultAssignment(DefaultTarget(*this), value, type, TypeNode, nullptr);
     }
     if (HasSimpleContent()) text += SubtreeAttributeDefaults(*this);
     return text;

@@ -45,15 +45,18 @@ std::string ValueClass(TElement& Element, std::string_view ClassName, bool WithA
     const TMemberLines lines{&fields, &properties, &names};
     const std::string_view type = TypeOf(Element);
     const std::string note = UnknownTypeNote(Element);
-    AppendMember(lines, TMember{.Name = DeclName(Element), .Type = type, .Note = note});
+    AppendMember(lines, TMember{.Name = DeclName(Element), .Type = type, .Note = note, .Node = &Element});
     if (WithAttributes) SubtreeAttributeMembers(lines, Element);
     return ClassFrame(ClassName, fields, kConstructorDeclaration, properties);
 }
 
 // The array type of a repeated element: of its holder class where it has one.
 void ArrayType(const TElementFacts& Facts, const std::string& ClassName, bool ForceHolder, TClassCollection& Classes) {
-    const bool ofHolder = ForceHolder || Facts.HolderWanted() || (Facts.Attributes && !Facts.Content);
-    ArrayTypeDeclaration(ClassName, ofHolder ? ClassName + "2" : ClassName, Classes);
+    // Of the holder only where there is one: the class's registration may not have made it.
+    const std::string holder = ClassName + "2";
+    const bool ofHolder =
+        (ForceHolder || Facts.HolderWanted() || (Facts.Attributes && !Facts.Content)) && Classes.ClassExists(holder);
+    ArrayTypeDeclaration(ClassName, ofHolder ? holder : ClassName, Classes);
 }
 
 // What follows the registration of the element's own class: its holder, its array type.

@@ -6,6 +6,7 @@
 #include "generator/Names.h"
 #include "generator/NodeKind.h"
 #include "generator/Resolution.h"
+#include "generator/TreeSearch.h"
 #include "generator/UnitNames.h"
 #include "generator/Walk.h"
 #include "model/Text.h"
@@ -96,7 +97,11 @@ void AppendMember(const TMemberLines& Out, const TMember& Member) {
         if (taken != name) changed = std::move(taken);
     }
     const bool renamed = !changed.empty();
-    if (renamed) name = changed;
+    if (renamed) {
+        name = changed;
+        if (TGenerationScope* scope = TGenerationScope::Active(); scope && Member.Node)
+            scope->MemberNames[Member.Node] = changed;
+    }
     if (std::string* fields = Out.Fields) {
         MakeRoom(*fields, Member);
         *fields += "    F";
@@ -235,19 +240,29 @@ std::string EnumAssignment(std::string_view Target, std::string_view Value, TRes
 }  // namespace
 
 std::string BareDefaultAssignment(std::string_view Target, std::string_view Value, std::string_view Type,
-                                  TRestriction* OwnEnum) {
-    // Follow custom types to the type they stand for.
+                                  TXsdNode* TypeNode, TRestriction* OwnEnum) {
+    // Follow the member's type through custom types to what they stand for.
     std::string type(Type);
-    for (int step = 0; step < 64; ++step) {
-        const TNodeItem* declaration = TypeDeclarationOf(type);
-        if (!declaration) break;
-        if (auto* restriction = NodeAs<TRestriction>(const_cast<TNodeItem*>(declaration))) {
+    for (int step = 0; TypeNode && step < 64; ++step) {
+        if (auto* restriction = NodeAs<TRestriction>(TypeNode)) {
+            if (!restriction->HasEnumeration()) break;
             if (restriction->IsEnumType()) return EnumAssignment(Target, Value, *restriction);
             return DefaultAssignment(Target, Value, true);  // declared as String
         }
-        auto* simple = NodeAs<TSimpleType>(const_cast<TNodeItem*>(declaration));
-        if (!simple) break;
-        type = CustomBaseType(*simple, nullptr);
+        if (auto* simple = NodeAs<TSimpleType>(TypeNode)) {
+            TRestriction* enumeration = nullptr;
+            for (TNodeItem* child = simple->FirstChild(); child && !enumeration; child = child->Next)
+                if (auto* r = NodeAs<TRestriction>(child); r && r->HasEnumeration()) enumeration = r;
+            if (enumeration) {
+                TypeNode = enumeration;
+                continue;
+            }
+            type = CustomBaseType(*simple, nullptr);
+            TypeNode = BaseTypeNode(*simple);
+            continue;
+        }
+        if (NodeIs<TComplexType>(TypeNode) && TGenerationScope::Active()) return CommentedAssignment(Target, Value);
+        break;
     }
     if (OwnEnum && OwnEnum->IsEnumType()) return EnumAssignment(Target, Value, *OwnEnum);
     const std::string_view delphi = DelphiTypeName(type);
@@ -261,7 +276,17 @@ std::string BareDefaultAssignment(std::string_view Target, std::string_view Valu
                                                                 : CommentedAssignment(Target, Value);
     if (!delphi.empty()) return IsNumberLiteral(Value, false) ? DefaultAssignment(Target, Value, false)
                                                               : CommentedAssignment(Target, Value);
-    return DefaultAssignment(Target, Value, false);  // a type the unit does not describe: as written
+    // A type the unit does not describe (a class): as written where nothing checks it,
+    // else in view as a comment.
+    return TGenerationScope::Active() ? CommentedAssignment(Target, Value) : DefaultAssignment(Target, Value, false);
+}
+
+std::string DefaultTarget(const TXsdIdNameRef& Declaration) {
+    if (TGenerationScope* scope = TGenerationScope::Active()) {
+        auto it = scope->MemberNames.find(&Declaration);
+        if (it != scope->MemberNames.end()) return IsReservedWord(it->second) ? it->second + "__" : it->second;
+    }
+    return IdentifierName(Declaration);
 }
 
 std::string UnknownTypeNote(TXsdAttributeElement& Member) {

@@ -27,6 +27,7 @@ struct TMember {
     bool Writable = true;             // " write F" + Name follows the read access
     bool StoredAsAttribute = false;   // " stored AS_ATTRIBUTE": an XML attribute
     std::string_view Note = {};       // a comment for both lines ("unknown type tns:X")
+    const TNodeItem* Node = nullptr;  // the element or attribute it stands for, if any
 };
 
 // The member names a class has taken, so that no name stands twice in it: every field
@@ -103,7 +104,11 @@ std::string DefaultAssignment(std::string_view Target, std::string_view Value, b
 // is. A value its type cannot take stays in view as a comment line. OwnEnum: the
 // member's own inline enumeration, if any (found without the unit's names too).
 std::string BareDefaultAssignment(std::string_view Target, std::string_view Value, std::string_view Type,
-                                  TRestriction* OwnEnum);
+                                  TXsdNode* TypeNode, TRestriction* OwnEnum);
+
+// The property a declaration's default is assigned to: its name by the reserved-word
+// rule, or the name its member had to take in its class.
+std::string DefaultTarget(const TXsdIdNameRef& Declaration);
 
 // The note of a member whose type names no type the load knows ("unknown type tns:X"),
 // or empty. Asked after the member's type is resolved.

@@ -450,17 +450,23 @@ const std::string& TypeBeforeDefault(TXsdAttributeElement& Node) {
         if (auto* decl = NodeAs<TXsdAttributeElement>(index.Declaration(Node.Info(), RefName(Node)))) {
             result = TypeBeforeDefault(*decl);
             unknown = decl->TypeUnknown;
+            Node.TypeNode = decl->TypeNode;
         } else {
+            Node.TypeNode = result.empty() ? nullptr : index.NamedType(LocalPart(result));
             result = NamedTypeReference(index, result, &unknown);
         }
     } else if (result.empty()) {
         for (std::size_t i = 0; i < Node.ChildCount(); ++i) {
             if (TXsdIdBase* base = ChainEnd(index, *Node.Child(i))) {
                 result = InlineTypeName(index, *base, &unknown);
+                auto* restriction = NodeAs<TRestriction>(base);
+                Node.TypeNode = restriction && restriction->HasEnumeration() ? restriction
+                                                                             : index.NamedType(LocalPart(base->Base));
                 break;
             }
         }
     } else {
+        Node.TypeNode = index.NamedType(LocalPart(result));
         result = NamedTypeReference(index, result, &unknown);
     }
     Node.TypeUnknown = unknown;

@@ -257,10 +257,14 @@ std::shared_ptr<TSchemaIndex> BaseIndex(TSimpleType& Type) { return IndexOf(Unit
 
 }  // namespace
 
-TSimpleType* CustomBase(TSimpleType& Type) {
+TXsdNode* BaseTypeNode(TSimpleType& Type) {
     const std::string_view base = LastBase(Type);
     if (base.empty() || !DelphiTypeName(base).empty()) return nullptr;  // no lookup for built-in bases
-    auto* simple = NodeAs<TSimpleType>(BaseIndex(Type)->NamedType(LocalPart(base)));
+    return BaseIndex(Type)->NamedType(LocalPart(base));
+}
+
+TSimpleType* CustomBase(TSimpleType& Type) {
+    auto* simple = NodeAs<TSimpleType>(BaseTypeNode(Type));
     return simple && simple->IsCustomType() ? simple : nullptr;
 }
 

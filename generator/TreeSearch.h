@@ -106,6 +106,9 @@ public:
     // Enumerated types written with scoped values.
     std::unordered_set<const TNodeItem*> ScopedEnums;
     bool ScopingDecided = false;
+    // Members that had to take another name in their class, by the declaring node: their
+    // default assignments go to that name.
+    std::unordered_map<const TNodeItem*, std::string> MemberNames;
     // Units of other documents that the unit's declarations name, in order of first use.
     std::vector<std::string> UsedUnits;
 

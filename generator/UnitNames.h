@@ -51,6 +51,8 @@ std::string RawEnumTypeName(TRestriction& Enum);
 // The type a custom type (a named simple type) is an alias of, as the unit writes it;
 // Unknown, when not null, gets the base name that names no type the load knows.
 std::string CustomBaseType(TSimpleType& Type, std::string_view* Unknown);
+// The named type (simple or complex) that Type's base names, or nullptr.
+TXsdNode* BaseTypeNode(TSimpleType& Type);
 // The custom type (a named simple type) that Type's base names, or nullptr.
 TSimpleType* CustomBase(TSimpleType& Type);
 

@@ -231,6 +231,7 @@ public:
     std::string ResolvedType;             // the resolved type, once TypeResolved
     bool TypeResolved = false;
     bool TypeUnknown = false;             // the type attribute names no type the load knows
+    TXsdNode* TypeNode = nullptr;         // the declaration of the resolved type, if the tree holds it
 };
 
 class TXsdIdSchemaLoc : public TXsdId {

@@ -93,7 +93,9 @@ TEST(Rule10, ARepeatedGroupInAChoiceIsOneArrayMember) {
         <xs:complexType name="C"><xs:choice><xs:group ref="G" maxOccurs="3"/></xs:choice></xs:complexType>)");
     EXPECT_EQ(s.Fields("TC"), Crlf("    FG: TGArray;\n"));
     EXPECT_EQ(s.Properties("TC"), Crlf("    property G: TGArray read FG write FG;\n"));
-    EXPECT_EQ(s.ClassNames(), "TC");
+    // The array it names is declared, of a class of the group's members.
+    EXPECT_EQ(s.ClassNames(), "TC TG TGArray");
+    EXPECT_EQ(s.Fields("TG"), Crlf("    Fg: Integer;\n"));
 }
 
 TEST(Rule11, CyclesAreCutOnReentry) {
