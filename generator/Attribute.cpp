@@ -41,10 +41,10 @@ std::string TAttribute::DefaultStatements() {
     const std::string_view type = TypeOf(*this);
     bool quoted = type == "String";
     TRestriction* restriction = nullptr;
-    if (!quoted) {
-        // A restricted type keeps string values unless it is declared as an enumerated
-        // type, whose values are identifiers.
-        quoted = FindRestriction(restriction) && !restriction->IsEnumType();
+    if (!quoted && FindRestriction(restriction)) {
+        // An enumeration whose values are no identifiers is declared as a String; any
+        // other restriction keeps its base's type, whose literal form decides below.
+        quoted = restriction->HasEnumeration() && !restriction->IsEnumType();
     }
     if (quoted) return DefaultAssignment(DefaultTarget(*this), value, true);
     return BareDefaultAssignment(DefaultTarget(*this), value, type, TypeNode, restriction);

@@ -5,6 +5,8 @@
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
 #include "generator/Resolution.h"
+#include "model/Text.h"
+#include "generator/TreeSearch.h"
 
 namespace velmora {
 
@@ -40,7 +42,7 @@ namespace {
 // Both sections are written in one pass over the attributes and particles.
 std::string ContentModelClass(TComplexType& Type, TDelphiVariables& Model, std::string_view ClassName) {
     std::string fields, properties;
-    TMemberNames names;
+    TMemberNames names(ClassName);
     const TMemberLines lines{&fields, &properties, &names};
     AppendAttributeMembers(lines, Type);
     AppendModelMembers(lines, Model);
@@ -50,7 +52,7 @@ std::string ContentModelClass(TComplexType& Type, TDelphiVariables& Model, std::
 
 std::string AttributesOnlyClass(TComplexType& Type, std::string_view ClassName) {
     std::string fields, properties;
-    TMemberNames names;
+    TMemberNames names(ClassName);
     AppendAttributeMembers({&fields, &properties, &names}, Type);
     return ClassFrame(ClassName, fields, kConstructorDeclaration, properties);
 }
@@ -68,7 +70,7 @@ std::string SimpleContentTypeClass(TComplexType& Type, std::string_view ClassNam
         std::string valueType = base ? InlineTypeName(index, *base) : std::string();
         if (valueType.empty()) valueType = "String";
         const std::string_view name = DeclName(Type);
-        TMemberNames names;
+        TMemberNames names(ClassName);
         const TMemberLines lines{&fields, &properties, &names};
         AppendMember(lines, TMember{.Name = name, .Type = valueType});
         SubtreeAttributeMembers(lines, Type);
@@ -131,6 +133,8 @@ std::string TComplexType::ClassFunctions(TStringList& Done, TClassCollection&) {
     std::string text;
     if (!Done.Contains(name)) {
         Done.Add(name);
+        // Defaults go to the members as this class named them.
+        if (TGenerationScope* scope = TGenerationScope::Active()) scope->ConstructorClass = LowerCase(name);
         text += ConstructorText(name, holderOption, ConstructorStatements());
     }
     const std::string holder = name + "2";

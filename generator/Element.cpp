@@ -108,13 +108,25 @@ void AppendElementMember(const TMemberLines& Out, TElement& Element) {
     // Its own class ("T" + Name, "Array" when it repeats), or its type; a fixed value
     // makes the property read-only, else the write access is " write " + WriteSpecifier.
     TMember member{.Name = DeclName(Element), .Writable = Element.Fixed.empty(), .Node = &Element};
+    std::string qualified;
     if (ownClass) {
-        // A reference's class is its declaration's, which that declaration's unit declares.
+        // A reference's class is its declaration's, which that declaration's unit declares
+        // (its array, this unit).
         if (!Element.Ref().empty())
-            if (TElement* decl = ReferencedElement(Element)) NoteUse(*decl);
-        member.TypePrefix = "T";
-        member.Type = DeclName(Element);
-        if (Element.MaxOccurs > 1) member.TypeSuffix = "Array";
+            if (TElement* decl = ReferencedElement(Element)) {
+                NoteUse(*decl);
+                if (Element.MaxOccurs <= 1) {
+                    std::string name = decl->ClassTypeName();
+                    if (std::string q = QualifiedTypeName(*decl, name); q != name) qualified = std::move(q);
+                }
+            }
+        if (!qualified.empty()) {
+            member.Type = qualified;
+        } else {
+            member.TypePrefix = "T";
+            member.Type = DeclName(Element);
+            if (Element.MaxOccurs > 1) member.TypeSuffix = "Array";
+        }
     }
     std::string note;
     if (!ownClass) {

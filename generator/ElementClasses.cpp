@@ -6,6 +6,8 @@
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
 #include "generator/Resolution.h"
+#include "model/Text.h"
+#include "generator/TreeSearch.h"
 #include "generator/UnitNames.h"
 
 namespace velmora {
@@ -41,7 +43,7 @@ struct TElementFacts {
 // followed for simple content by the attributes of its subtree.
 std::string ValueClass(TElement& Element, std::string_view ClassName, bool WithAttributes) {
     std::string fields, properties;
-    TMemberNames names;
+    TMemberNames names(ClassName);
     const TMemberLines lines{&fields, &properties, &names};
     const std::string_view type = TypeOf(Element);
     const std::string note = UnknownTypeNote(Element);
@@ -142,6 +144,8 @@ std::string TElement::ClassFunctions(TStringList& Done, TClassCollection& Classe
         std::string text;
         if (hasClass && !Done.Contains(name)) {
             const bool holderOption = WantsHolderOption(*this, facts) && !TypeHasHolder(*this);
+            // Defaults go to the members as this class named them.
+            if (TGenerationScope* scope = TGenerationScope::Active()) scope->ConstructorClass = LowerCase(name);
             text += ConstructorText(name, holderOption, ConstructorStatements());
             Done.Add(name);
         }

@@ -19,7 +19,7 @@ void TGroup::DeclareClasses(TClassCollection& Classes) {
     const std::string name = Prefixed("T", Identifier(DeclName(*this)));
     if (!Classes.ClassExists(name)) {
         std::string fields, properties;
-        TMemberNames names;
+        TMemberNames names(name);
         std::shared_ptr<TSchemaIndex> hold;
         if (auto* decl = NodeAs<TGroup>(IndexFor(*this, hold).Declaration(TGroup::ClassInfo, RefName(*this))))
             if (auto* model = NodeAs<TDelphiVariables>(decl->FirstChild()))

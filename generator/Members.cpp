@@ -62,7 +62,9 @@ void MakeRoom(std::string& Out, const TMember& Member) {
 
 void AppendType(std::string& Out, const TMember& Member) {
     Out += Member.TypePrefix;
-    if (NeedsIdentifierChange(Member.Type))
+    // A name of the schema after the prefix ("T" + element name) is made an identifier;
+    // a resolved type is one already (or a unit-qualified one).
+    if (!Member.TypePrefix.empty() && NeedsIdentifierChange(Member.Type))
         AppendIdentifier(Out, Member.Type);
     else
         Out += Member.Type;
@@ -99,8 +101,8 @@ void AppendMember(const TMemberLines& Out, const TMember& Member) {
     const bool renamed = !changed.empty();
     if (renamed) {
         name = changed;
-        if (TGenerationScope* scope = TGenerationScope::Active(); scope && Member.Node)
-            scope->MemberNames[Member.Node] = changed;
+        if (TGenerationScope* scope = TGenerationScope::Active(); scope && Member.Node && Out.Names)
+            scope->MemberNames[{LowerCase(Out.Names->Class), Member.Node}] = changed;
     }
     if (std::string* fields = Out.Fields) {
         MakeRoom(*fields, Member);
@@ -283,7 +285,7 @@ std::string BareDefaultAssignment(std::string_view Target, std::string_view Valu
 
 std::string DefaultTarget(const TXsdIdNameRef& Declaration) {
     if (TGenerationScope* scope = TGenerationScope::Active()) {
-        auto it = scope->MemberNames.find(&Declaration);
+        auto it = scope->MemberNames.find({scope->ConstructorClass, &Declaration});
         if (it != scope->MemberNames.end()) return IsReservedWord(it->second) ? it->second + "__" : it->second;
     }
     return IdentifierName(Declaration);

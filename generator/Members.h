@@ -34,7 +34,8 @@ struct TMember {
 // and property name, letter case ignored, and the constructor's.
 class TMemberNames {
 public:
-    TMemberNames() {
+    // ClassName: the class whose members these are (their renames are kept by class).
+    explicit TMemberNames(std::string_view ClassName = {}) : Class(ClassName) {
         // The constructor, and the names its body uses: a member of such a name would hide them.
         for (std::string_view name :
              {"create", "include", "fserializationoptions", "xoattributeonlastmember", "xoinlinearrays", "xoholderclass"})
@@ -42,6 +43,8 @@ public:
     }
     // Takes Ident for a member, or else Ident + "_2", "_3", ...: the name it got.
     std::string Take(std::string Ident);
+
+    const std::string Class;
 
 private:
     bool Free(std::string_view Ident) const;
@@ -106,8 +109,9 @@ std::string DefaultAssignment(std::string_view Target, std::string_view Value, b
 std::string BareDefaultAssignment(std::string_view Target, std::string_view Value, std::string_view Type,
                                   TXsdNode* TypeNode, TRestriction* OwnEnum);
 
-// The property a declaration's default is assigned to: its name by the reserved-word
-// rule, or the name its member had to take in its class.
+// The property a declaration's default is assigned to in the constructor of the class
+// being written (the generation scope's ConstructorClass): its name by the reserved-word
+// rule, or the name its member had to take in that class.
 std::string DefaultTarget(const TXsdIdNameRef& Declaration);
 
 // The note of a member whose type names no type the load knows ("unknown type tns:X"),

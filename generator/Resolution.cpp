@@ -401,10 +401,10 @@ std::string NamedTypeReference(const TSchemaIndex& Index, std::string_view TypeN
         // not TColor): a reference must meet that declaration.
         for (std::size_t i = 0; i < simple->ChildCount(); ++i)
             if (auto* restriction = NodeAs<TRestriction>(simple->Child(i)))
-                if (restriction->HasEnumeration()) return restriction->EnumTypeName();
-        return simple->CustomTypeName();
+                if (restriction->HasEnumeration()) return QualifiedTypeName(*type, restriction->EnumTypeName());
+        return QualifiedTypeName(*type, simple->CustomTypeName());
     }
-    return Prefixed("T", Identifier(local));
+    return QualifiedTypeName(*type, Prefixed("T", Identifier(local)));
 }
 
 std::string InlineTypeName(const TSchemaIndex& Index, TXsdIdBase& Base, bool* Unknown) {

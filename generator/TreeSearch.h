@@ -106,9 +106,23 @@ public:
     // Enumerated types written with scoped values.
     std::unordered_set<const TNodeItem*> ScopedEnums;
     bool ScopingDecided = false;
-    // Members that had to take another name in their class, by the declaring node: their
-    // default assignments go to that name.
-    std::unordered_map<const TNodeItem*, std::string> MemberNames;
+    // Members that had to take another name in their class, by class (lower case) and
+    // declaring node: their default assignments in that class's constructor go to it.
+    struct TMemberKey {
+        std::string Class;
+        const TNodeItem* Node;
+        bool operator==(const TMemberKey& o) const { return Node == o.Node && Class == o.Class; }
+    };
+    struct TMemberKeyHash {
+        std::size_t operator()(const TMemberKey& k) const {
+            return std::hash<std::string>()(k.Class) ^ std::hash<const void*>()(k.Node);
+        }
+    };
+    std::unordered_map<TMemberKey, std::string, TMemberKeyHash> MemberNames;
+    std::string ConstructorClass;  // the class whose constructor is being written (lower case)
+    // The type names the unit itself declares or may declare (lower case): a type of
+    // another unit with such a name is written qualified by its unit.
+    std::unordered_set<std::string> OwnTypeNames;
     // Units of other documents that the unit's declarations name, in order of first use.
     std::vector<std::string> UsedUnits;
 

@@ -60,6 +60,16 @@ void EnsureNamed(TGenerationScope& Scope, TNodeItem& Root) {
     };
     for (TRestriction* restriction : enums) name(*restriction, RawEnumTypeName(*restriction));
     for (TSimpleType* simple : customs) name(*simple, Prefixed("T", Identifier(simple->Name)));
+    if (&Root == Scope.UnitRoot) Scope.OwnTypeNames = std::move(taken);
+}
+
+// The unit of the document whose schema node is Root, when that is another document's
+// unit than the one being made; empty otherwise.
+std::string OtherUnitOf(TGenerationScope& Scope, TNodeItem* Root) {
+    if (Scope.Family || !Scope.UnitRoot || Root == Scope.UnitRoot) return {};
+    auto* location = NodeAs<TXsdIdSchemaLoc>(Root->Parent);
+    if (!location || location->SchemaLocation.empty()) return {};
+    return UnitNameFromFile(location->SchemaLocation);
 }
 
 }  // namespace
@@ -140,15 +150,22 @@ const TNodeItem* TypeDeclarationOf(std::string_view TypeName) {
 
 void NoteUse(TNodeItem& Node) {
     TGenerationScope* scope = TGenerationScope::Active();
-    if (!scope || scope->Family || !scope->UnitRoot) return;
-    TNodeItem* root = SchemaRootOf(Node);
-    if (root == scope->UnitRoot) return;
-    auto* location = NodeAs<TXsdIdSchemaLoc>(root->Parent);
-    if (!location || location->SchemaLocation.empty()) return;
-    std::string unit = UnitNameFromFile(location->SchemaLocation);
+    if (!scope) return;
+    std::string unit = OtherUnitOf(*scope, SchemaRootOf(Node));
+    if (unit.empty()) return;
     for (const std::string& used : scope->UsedUnits)
         if (SameText(used, unit)) return;
     scope->UsedUnits.push_back(std::move(unit));
+}
+
+std::string QualifiedTypeName(TNodeItem& Declaration, std::string Name) {
+    TGenerationScope* scope = TGenerationScope::Active();
+    if (!scope || scope->Family || !scope->UnitRoot) return Name;
+    EnsureNamed(*scope, *scope->UnitRoot);
+    if (!scope->OwnTypeNames.count(LowerCase(Name))) return Name;
+    std::string unit = OtherUnitOf(*scope, SchemaRootOf(Declaration));
+    if (unit.empty()) return Name;
+    return unit + "." + Name;
 }
 
 }  // namespace velmora

@@ -79,6 +79,10 @@ bool ScopedEnum(const TRestriction& Enum);
 // enumeration or custom type; nullptr for any other name.
 const TNodeItem* TypeDeclarationOf(std::string_view TypeName);
 
+// Name as a reference from this unit writes it: a type of another document's unit whose
+// name this unit declares too is qualified by its unit ("Utypes.TCode"), else Name.
+std::string QualifiedTypeName(TNodeItem& Declaration, std::string Name);
+
 // Notes that the unit names a declaration of Node's document: when that is another
 // document's unit, it joins the uses clause.
 void NoteUse(TNodeItem& Node);

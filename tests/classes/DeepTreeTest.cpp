@@ -73,14 +73,14 @@ TEST(DeepTree, NestedChoicesAndSequencesExpandWithoutRecursion) {
 
 TEST(DeepTree, TypeChainsAndRestrictionSearchesAreIterative) {
     TChain t;
-    auto* attribute = t.Append<TAttribute>(R"(<xs:attribute name="a" default="x">)");
+    auto* attribute = t.Append<TAttribute>(R"(<xs:attribute name="a" default="5">)");
     for (int level = 1; level + 1 < kDepth; ++level) t.Append<TComplexType>("<xs:complexType>");
     t.Append<TRestriction>(R"(<xs:restriction base="xs:int">)");
     EXPECT_EQ(attribute->TypeValue(), "Integer");
     TRestriction* restriction = nullptr;
     EXPECT_TRUE(attribute->FindRestriction(restriction));
     EXPECT_EQ(restriction, t.Bottom);
-    EXPECT_EQ(attribute->DefaultStatements(), "  a := 'x';\r\n");
+    EXPECT_EQ(attribute->DefaultStatements(), "  a := 5;\r\n");
 }
 
 TEST(DeepTree, AChainOfExtensionsExpandsEveryBase) {
