@@ -326,8 +326,11 @@ std::shared_ptr<TSchemaIndex>* KeptIndex(TNodeItem* Node) {
 std::shared_ptr<TSchemaIndex> LookUpIndex(TNodeItem& Node) {
     // A unit of the whole family is one scope of names: every lookup sees the whole
     // tree, and the first declaration of a name in document order answers.
-    if (TGenerationScope* scope = TGenerationScope::Active(); scope && scope->Family && scope->UnitRoot)
-        return IndexOf(scope->UnitRoot);
+    if (TGenerationScope* scope = TGenerationScope::Active(); scope && scope->UnitRoot) {
+        if (scope->Family) return IndexOf(scope->UnitRoot);
+        // So is a circle of documents that include each other, held by one unit.
+        if (!scope->Merged.empty() && HeldByUnit(SchemaRootOf(Node))) return IndexOf(scope->UnitRoot);
+    }
     for (TNodeItem* n = &Node;;) {
         if (NodeIs<TSchema>(n) || !n->Parent) return IndexOf(n);
         n = n->Parent;

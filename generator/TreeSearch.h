@@ -95,6 +95,10 @@ public:
     // The unit being made (generator/UnitNames.h).
     TNodeItem* UnitRoot = nullptr;   // the schema node whose unit this is
     bool Family = false;             // one unit for the whole family
+    // A unit per document: the documents that include each other with this one (a
+    // circle of includes), whose declarations this unit holds too, since units may not
+    // use each other in a circle.
+    std::unordered_set<const void*> Merged;
     // Schema roots whose declarations have been named, and the names: an enumeration
     // (its restriction) or a custom type (its simple type) by node.
     std::unordered_set<const TNodeItem*> NamedRoots;

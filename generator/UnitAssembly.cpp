@@ -27,7 +27,7 @@ constexpr std::string_view kRule = " -------------------------------------------
 template <class Visit>
 void WalkUnitNodes(TNodeItem& root, Visit visit) {
     TGenerationScope* scope = TGenerationScope::Active();
-    ForEachUnitNode(root, scope && scope->Family, visit);
+    ForEachUnitNode(root, scope && scope->Family, scope && &root == scope->UnitRoot ? &scope->Merged : nullptr, visit);
 }
 
 bool IsBreakChar(char c) { return c == ' ' || c == ',' || c == '-'; }
@@ -160,7 +160,8 @@ std::string UsesClause(TSchema& Root, std::string_view OwnUnit) {
             // name, and a bare "U" would name one that never exists. A redefined document
             // is not read: its unit is none the conversion makes, and the redefinitions
             // are the document's own declarations.
-            if (location && !location->SchemaLocation.empty() && !Is<TRedefine>(child))
+            if (location && !location->SchemaLocation.empty() && !Is<TRedefine>(child) &&
+                !(scope && location->Document && scope->Merged.count(location->Document)))
                 add(UnitNameFromFile(location->SchemaLocation));
         }
         // Units of documents further down whose types the unit names.
@@ -366,6 +367,7 @@ std::string TSchema::GenerateUnit(std::string_view FileName, std::string_view Pr
     TGenerationScope scope;
     scope.UnitRoot = this;
     scope.Family = Options.Family;
+    if (!scope.Family) scope.Merged = CircleOf(*this);
     const std::string header = UnitHeader(FileName, ProgrammerName, CompanyName);
     DeclareUnitClasses(*this);
     DecideEnumScoping(*this, *Classes);

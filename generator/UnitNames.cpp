@@ -1,12 +1,14 @@
 #include "generator/UnitNames.h"
 
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 #include "generator/ClassList.h"
 #include "generator/Members.h"
 #include "generator/Names.h"
 #include "generator/TreeSearch.h"
+#include "generator/Walk.h"
 #include "model/Text.h"
 #include "reader/FileIO.h"
 
@@ -37,7 +39,7 @@ void EnsureNamed(TGenerationScope& Scope, TNodeItem& Root) {
         taken.insert(lower + "2");
         if (arrays) taken.insert(lower + "array");
     };
-    ForEachUnitNode(Root, Scope.Family, [&](TNodeItem& node) {
+    ForEachUnitNode(Root, Scope.Family, &Root == Scope.UnitRoot ? &Scope.Merged : nullptr, [&](TNodeItem& node) {
         if (auto* restriction = NodeAs<TRestriction>(&node)) {
             if (restriction->HasEnumeration()) enums.push_back(restriction);
         } else if (auto* simple = NodeAs<TSimpleType>(&node)) {
@@ -66,7 +68,7 @@ void EnsureNamed(TGenerationScope& Scope, TNodeItem& Root) {
 // The unit of the document whose schema node is Root, when that is another document's
 // unit than the one being made; empty otherwise.
 std::string OtherUnitOf(TGenerationScope& Scope, TNodeItem* Root) {
-    if (Scope.Family || !Scope.UnitRoot || Root == Scope.UnitRoot) return {};
+    if (Scope.Family || !Scope.UnitRoot || HeldByUnit(Root)) return {};
     auto* location = NodeAs<TXsdIdSchemaLoc>(Root->Parent);
     if (!location || location->SchemaLocation.empty()) return {};
     return UnitNameFromFile(location->SchemaLocation);
@@ -77,7 +79,50 @@ std::string OtherUnitOf(TGenerationScope& Scope, TNodeItem* Root) {
 TNodeItem* UnitRootOf(TNodeItem& Node) {
     TGenerationScope* scope = TGenerationScope::Active();
     if (scope && scope->Family && scope->UnitRoot) return scope->UnitRoot;
-    return SchemaRootOf(Node);
+    TNodeItem* root = SchemaRootOf(Node);
+    return scope && scope->UnitRoot && HeldByUnit(root) ? scope->UnitRoot : root;
+}
+
+bool HeldByUnit(const TNodeItem* Root) {
+    TGenerationScope* scope = TGenerationScope::Active();
+    if (!scope || !Root) return false;
+    if (Root == scope->UnitRoot || scope->Family) return true;
+    auto* schema = NodeAs<TSchema>(const_cast<TNodeItem*>(Root));
+    return schema && schema->Document && scope->Merged.count(schema->Document);
+}
+
+std::unordered_set<const void*> CircleOf(TNodeItem& Root) {
+    auto* top = NodeAs<TSchema>(&Root);
+    if (!top || !top->Document) return {};
+    // The graph of documents: an edge from the document of each include or import to
+    // the document it names, whether its walk went on or was cut.
+    std::unordered_map<const void*, std::vector<const void*>> forward, backward;
+    WalkBelow(Root, [&](TNodeItem* node) {
+        auto* location = NodeAs<TXsdIdSchemaLoc>(node);
+        if (!location || !location->Document || NodeIs<TRedefine>(node)) return TWalkStep::Descend;
+        auto* from = NodeAs<TSchema>(SchemaRootOf(*node));
+        if (from && from->Document) {
+            forward[from->Document].push_back(location->Document);
+            backward[location->Document].push_back(from->Document);
+        }
+        return TWalkStep::Descend;
+    });
+    auto reach = [&](std::unordered_map<const void*, std::vector<const void*>>& edges) {
+        std::unordered_set<const void*> seen{top->Document};
+        std::vector<const void*> pending{top->Document};
+        while (!pending.empty()) {
+            const void* d = pending.back();
+            pending.pop_back();
+            for (const void* next : edges[d])
+                if (seen.insert(next).second) pending.push_back(next);
+        }
+        return seen;
+    };
+    const std::unordered_set<const void*> down = reach(forward), up = reach(backward);
+    std::unordered_set<const void*> circle;
+    for (const void* d : down)
+        if (d != top->Document && up.count(d)) circle.insert(d);
+    return circle;
 }
 
 std::string FinalTypeName(TNodeItem& Declaration, std::string Raw) {
@@ -117,7 +162,7 @@ void DecideEnumScoping(TNodeItem& Root, const TClassCollection& Classes) {
     for (std::size_t i = 0; i < Classes.Count(); ++i) identifiers.insert(LowerCase(Classes.Items(i).StringClassName));
     for (const auto& [name, declaration] : scope->TypeDeclarations) identifiers.insert(name);
     std::unordered_set<std::string> values;
-    ForEachUnitNode(Root, scope->Family, [&](TNodeItem& node) {
+    ForEachUnitNode(Root, scope->Family, &scope->Merged, [&](TNodeItem& node) {
         auto* restriction = NodeAs<TRestriction>(&node);
         if (!restriction || !restriction->IsEnumType()) return;
         const std::vector<std::string> own = LowerValues(*restriction);

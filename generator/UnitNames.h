@@ -17,20 +17,23 @@
 namespace velmora {
 
 // Every node of the unit below Root in document order, a node before its children.
-// A unit per document holds nothing below an include or import: those nodes belong to
-// their own document's unit. A family unit enters includes and imports, and passes over
+// A unit per document holds nothing below an include or import (those nodes belong to
+// their own document's unit) except those of the Merged documents. A family unit enters includes and imports, and passes over
 // a document met again along another path. Both enter a redefine: its children are the
 // document's own declarations. Follows the parent and sibling links: any depth costs no
 // stack.
 template <class Visit>
-void ForEachUnitNode(TNodeItem& Root, bool Family, Visit&& visit) {
+void ForEachUnitNode(TNodeItem& Root, bool Family, const std::unordered_set<const void*>* Merged, Visit&& visit) {
     std::unordered_set<const void*> documents;
     if (auto* schema = NodeAs<TSchema>(&Root); schema && schema->Document) documents.insert(schema->Document);
     TNodeItem* node = Root.FirstChild();
     while (node) {
         visit(*node);
         bool enter = node->FirstChild() != nullptr;
-        if (enter && NodeIs<TXsdIdSchemaLoc>(node) && !NodeIs<TRedefine>(node)) enter = Family;
+        if (enter && NodeIs<TXsdIdSchemaLoc>(node) && !NodeIs<TRedefine>(node)) {
+            const void* document = static_cast<TXsdIdSchemaLoc*>(node)->Document;
+            enter = Family || (Merged && document && Merged->count(document));
+        }
         if (enter && NodeIs<TSchema>(node)) {
             const void* document = static_cast<TSchema*>(node)->Document;
             if (document && !documents.insert(document).second) enter = false;
@@ -43,6 +46,16 @@ void ForEachUnitNode(TNodeItem& Root, bool Family, Visit&& visit) {
         node = node && node != &Root ? node->Next : nullptr;
     }
 }
+template <class Visit>
+void ForEachUnitNode(TNodeItem& Root, bool Family, Visit&& visit) {
+    ForEachUnitNode(Root, Family, nullptr, visit);
+}
+
+// The documents that include or import the unit root's document and are included or
+// imported by it, directly or through others (none when it is in no circle).
+std::unordered_set<const void*> CircleOf(TNodeItem& Root);
+// Is Root (a schema node) one of the documents the unit being made holds itself?
+bool HeldByUnit(const TNodeItem* Root);
 
 // The name an enumeration's declaration makes: "T" + the names of its naming ancestors
 // + "Type", as an identifier. Empty when the restriction has no enumeration.

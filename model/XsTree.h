@@ -241,6 +241,10 @@ public:
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
     std::string_view SchemaLocation;
+    // The loaded document the location names (its identity only), also where its walk
+    // was cut because the document is already being walked: the edges of the family's
+    // graph of documents. Null where nothing was loaded.
+    const void* Document = nullptr;
 };
 
 class TXsdIdXpath : public TXsdId {

@@ -38,6 +38,7 @@ void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view F
         name.assign(FolderPart(FileName)).append(location);
         doc = &LocalDocument(name, isImport);
     }
+    node.Document = doc;
     if (doc->Walking) return;
     if (FDepth >= limits::kMaxIncludeDepth)
         throw ELimitError("Includes and imports nest more than " + std::to_string(limits::kMaxIncludeDepth) +
