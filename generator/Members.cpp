@@ -234,7 +234,8 @@ std::string EnumAssignment(std::string_view Target, std::string_view Value, TRes
         auto* enumeration = NodeAs<TEnumeration>(facet);
         if (!enumeration || !SameText(enumeration->Value, Value)) continue;
         if (!QualifiedEnumValues(Enum)) return DefaultAssignment(Target, Value, false);
-        return DefaultAssignment(Target, Enum.EnumTypeName() + "." + std::string(enumeration->Value), false);
+        return DefaultAssignment(Target, QualifiedTypeName(Enum, Enum.EnumTypeName()) + "." + std::string(enumeration->Value),
+                                 false);
     }
     return CommentedAssignment(Target, Value);
 }

@@ -22,6 +22,7 @@ namespace {
 // Keys of the two lookups by type name, beside the node classes of declarations.
 const char kComplexTypeKind = 0;
 const char kNamedTypeKind = 0;
+const char kSimpleTypeKind = 0;
 
 bool DerivesFrom(const TNodeClassInfo* Class, const TNodeClassInfo& Base) {
     for (; Class; Class = Class->Base)
@@ -56,6 +57,7 @@ std::string_view NameOf(TXsdNode* Node) {
 bool Answers(TXsdNode* Node, const void* Kind) {
     if (Kind == &kNamedTypeKind) return NodeIs<TSimpleType>(Node) || NodeIs<TComplexType>(Node);
     if (Kind == &kComplexTypeKind) return NodeIs<TComplexType>(Node);
+    if (Kind == &kSimpleTypeKind) return NodeIs<TSimpleType>(Node);
     auto* decl = NodeAs<TXsdIdNameRef>(Node);
     return decl && decl->Ref().empty() && (Kind == &TXsdIdNameRef::ClassInfo || Kind == &decl->Info());
 }
@@ -287,6 +289,10 @@ TXsdNode* TSchemaIndex::NamedType(std::string_view TypeName) const {
     return TypeName.empty() ? nullptr : Find(&kNamedTypeKind, TypeName);
 }
 
+TSimpleType* TSchemaIndex::SimpleType(std::string_view TypeName) const {
+    return TypeName.empty() ? nullptr : static_cast<TSimpleType*>(Find(&kSimpleTypeKind, TypeName));
+}
+
 std::shared_ptr<TSchemaIndex> IndexOf(TNodeItem* Root) {
     // Consecutive lookups mostly come from the same schema root.
     thread_local const TNodeItem* lastRoot = nullptr;
@@ -385,12 +391,12 @@ std::string_view DelphiTypeName(std::string_view TypeName) {
     return {};
 }
 
-std::string NamedTypeReference(const TSchemaIndex& Index, std::string_view TypeName, bool* Unknown) {
+std::string NamedTypeReference(const TSchemaIndex& Index, std::string_view TypeName, bool* Unknown, bool SimpleOnly) {
     if (Unknown) *Unknown = false;
     if (TypeName.empty()) return {};
     // A prefixed name (tns:Address) names its declaration by its local part.
     const std::string_view local = LocalPart(TypeName);
-    TXsdNode* type = Index.NamedType(local);
+    TXsdNode* type = SimpleOnly ? Index.SimpleType(local) : Index.NamedType(local);
     if (!type) {
         if (const std::string_view delphi = DelphiTypeName(local); !delphi.empty()) return std::string(delphi);
         // A type the load does not know (declared nowhere, or in a document it did not

@@ -38,6 +38,8 @@ struct TSchemaIndex {
     // An empty name is never a named type: an untyped element would otherwise read "T"
     // whenever the schema holds an anonymous complex type.
     TXsdNode* NamedType(std::string_view TypeName) const;
+    // The first simpleType (by name) called TypeName, or nullptr.
+    TSimpleType* SimpleType(std::string_view TypeName) const;
     TXsdNode* Find(const void* Kind, std::string_view Name) const;
 
     // The first restriction or extension that ends a chain of first children, per node
@@ -75,7 +77,10 @@ TComplexType* FindComplexType(TNodeItem* Top, std::string_view TypeName);
 // else the name as written.
 // A qualified name is looked up by its local part. A name that is neither a type the load
 // knows nor a Delphi type of the built-in mapping gives String, and Unknown is set.
-std::string NamedTypeReference(const TSchemaIndex& Index, std::string_view TypeName, bool* Unknown = nullptr);
+// SimpleOnly: the name can only be a simple type's (the base of a simple type): a complex
+// type of that name in another namespace is not meant.
+std::string NamedTypeReference(const TSchemaIndex& Index, std::string_view TypeName, bool* Unknown = nullptr,
+                               bool SimpleOnly = false);
 // The type that an inline restriction or extension gives a declaration.
 std::string InlineTypeName(const TSchemaIndex& Index, TXsdIdBase& Base, bool* Unknown = nullptr);
 // The Delphi type names the built-in mapping gives (String, Integer, ..., Variant), in

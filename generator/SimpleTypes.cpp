@@ -260,7 +260,7 @@ std::shared_ptr<TSchemaIndex> BaseIndex(TSimpleType& Type) { return IndexOf(Unit
 TXsdNode* BaseTypeNode(TSimpleType& Type) {
     const std::string_view base = LastBase(Type);
     if (base.empty() || !DelphiTypeName(base).empty()) return nullptr;  // no lookup for built-in bases
-    return BaseIndex(Type)->NamedType(LocalPart(base));
+    return BaseIndex(Type)->SimpleType(LocalPart(base));
 }
 
 TSimpleType* CustomBase(TSimpleType& Type) {
@@ -281,7 +281,8 @@ std::string CustomBaseType(TSimpleType& Type, std::string_view* Unknown) {
         auto* restriction = As<TRestriction>(child);
         if (!restriction) continue;
         bool isUnknown = false;
-        base = restriction->Base.empty() ? std::string("String") : NamedTypeReference(index, restriction->Base, &isUnknown);
+        base = restriction->Base.empty() ? std::string("String")
+                                         : NamedTypeReference(index, restriction->Base, &isUnknown, true);
         if (Unknown) *Unknown = isUnknown ? restriction->Base : std::string_view();
     }
     return base;

@@ -14,7 +14,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
   xvfb xauth
-  fpc
+  fpc libxml2-utils
 )
 
 missing=()
