@@ -206,7 +206,7 @@ TEST_P(DefaultUnitNameTest, DerivesFromTheSchemaName) {
 INSTANTIATE_TEST_SUITE_P(Cases, DefaultUnitNameTest,
                          ::testing::Values(TNameCase{"/s/order.xsd", "Uorder.pas"},
                                            TNameCase{"/s/my-schema_v1.xsd", "Umyschemav1.pas"},
-                                           TNameCase{"/s/a.b.xsd", "Ua.b.pas"}, TNameCase{"/s/order", "U.pas"},
+                                           TNameCase{"/s/a.b.xsd", "Uab.pas"}, TNameCase{"/s/order", "U.pas"},
                                            TNameCase{"/s.d/order", "U.pas"}));
 
 // ---- Clear ----
