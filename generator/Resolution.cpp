@@ -293,6 +293,11 @@ TSimpleType* TSchemaIndex::SimpleType(std::string_view TypeName) const {
     return TypeName.empty() ? nullptr : static_cast<TSimpleType*>(Find(&kSimpleTypeKind, TypeName));
 }
 
+std::shared_ptr<TSchemaIndex> UnitIndex(TGenerationScope& Scope) {
+    if (!Scope.UnitIndex) Scope.UnitIndex = IndexOf(Scope.UnitRoot);
+    return Scope.UnitIndex;
+}
+
 std::shared_ptr<TSchemaIndex> IndexOf(TNodeItem* Root) {
     // Consecutive lookups mostly come from the same schema root.
     thread_local const TNodeItem* lastRoot = nullptr;
@@ -333,9 +338,8 @@ std::shared_ptr<TSchemaIndex> LookUpIndex(TNodeItem& Node) {
     // A unit of the whole family is one scope of names: every lookup sees the whole
     // tree, and the first declaration of a name in document order answers.
     if (TGenerationScope* scope = TGenerationScope::Active(); scope && scope->UnitRoot) {
-        if (scope->Family) return IndexOf(scope->UnitRoot);
         // So is a circle of documents that include each other, held by one unit.
-        if (!scope->Merged.empty() && HeldByUnit(SchemaRootOf(Node))) return IndexOf(scope->UnitRoot);
+        if (scope->Family || (!scope->Merged.empty() && HeldByUnit(SchemaRootOf(Node)))) return UnitIndex(*scope);
     }
     for (TNodeItem* n = &Node;;) {
         if (NodeIs<TSchema>(n) || !n->Parent) return IndexOf(n);

@@ -23,6 +23,7 @@
 namespace velmora {
 
 struct TLoadIndex;
+class TGenerationScope;
 
 // The declarations one schema root sees: the lookups of the index built once for the
 // whole tree, narrowed to the nodes below this root. Every schema root of a tree (the
@@ -56,6 +57,8 @@ struct TSchemaIndex {
 // The index of the tree below Root, built on first use and shared by every node of that
 // tree that asks for it; it lives as long as one of them holds it.
 std::shared_ptr<TSchemaIndex> IndexOf(TNodeItem* Root);
+// The index of the unit root's tree, kept by the generation scope.
+std::shared_ptr<TSchemaIndex> UnitIndex(TGenerationScope& Scope);
 // The index of the node's schema root (the nearest schema node above it, or the topmost
 // node of a tree without one). Elements, attributes and complex types keep it, and a
 // node below one of them takes it from there; for any other node the caller's Hold

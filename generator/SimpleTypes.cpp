@@ -253,7 +253,11 @@ std::string_view LastBase(TSimpleType& Type) {
 
 // The declarations a simple type's base is looked up among: its unit root's (the
 // climb to it is kept per run, so a deep tree costs no climb per type).
-std::shared_ptr<TSchemaIndex> BaseIndex(TSimpleType& Type) { return IndexOf(UnitRootOf(Type)); }
+std::shared_ptr<TSchemaIndex> BaseIndex(TSimpleType& Type) {
+    TNodeItem* root = UnitRootOf(Type);
+    TGenerationScope* scope = TGenerationScope::Active();
+    return scope && root == scope->UnitRoot ? UnitIndex(*scope) : IndexOf(root);
+}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -95,6 +96,9 @@ public:
     // The unit being made (generator/UnitNames.h).
     TNodeItem* UnitRoot = nullptr;   // the schema node whose unit this is
     bool Family = false;             // one unit for the whole family
+    // The declarations of the unit root's tree, looked up for every node the unit
+    // holds from other documents (generator/Resolution.h).
+    std::shared_ptr<struct TSchemaIndex> UnitIndex;
     // A unit per document: the documents that include each other with this one (a
     // circle of includes), whose declarations this unit holds too, since units may not
     // use each other in a circle.

@@ -31,27 +31,38 @@ void EnsureNamed(TGenerationScope& Scope, TNodeItem& Root) {
     if (!Scope.NamedRoots.insert(&Root).second) return;
     std::vector<TRestriction*> enums;
     std::vector<TSimpleType*> customs;
-    std::unordered_set<std::string> taken;
-    auto takeClass = [&](const std::string& name, bool arrays) {
-        if (name.empty()) return;
-        const std::string lower = LowerCase(name);
-        taken.insert(lower);
-        taken.insert(lower + "2");
-        if (arrays) taken.insert(lower + "array");
-    };
+    std::vector<TXsdIdNameRef*> classes;  // complex types and elements that may have a class
     ForEachUnitNode(Root, Scope.Family, &Root == Scope.UnitRoot ? &Scope.Merged : nullptr, [&](TNodeItem& node) {
         if (auto* restriction = NodeAs<TRestriction>(&node)) {
             if (restriction->HasEnumeration()) enums.push_back(restriction);
         } else if (auto* simple = NodeAs<TSimpleType>(&node)) {
             if (simple->IsCustomType()) customs.push_back(simple);
-        } else if (auto* complex = NodeAs<TComplexType>(&node)) {
-            if (complex->NeedsClass()) takeClass(complex->ClassTypeName(), false);
-        } else if (auto* element = NodeAs<TElement>(&node)) {
-            if (element->NeedsClass()) takeClass(element->ClassTypeName(), true);
+        } else if (NodeIs<TComplexType>(&node) || NodeIs<TElement>(&node)) {
+            classes.push_back(static_cast<TXsdIdNameRef*>(&node));
         } else if (auto* group = NodeAs<TGroup>(&node)) {
-            if (!group->Ref().empty() && group->MaxOccurs > 1) takeClass(Prefixed("T", Identifier(DeclName(*group))), true);
+            if (!group->Ref().empty() && group->MaxOccurs > 1) classes.push_back(group);  // its class and array
         }
     });
+    std::vector<std::string> enumNames, customNames;
+    std::unordered_set<std::string> wanted;  // the names the enumerations and custom types would take
+    for (TRestriction* restriction : enums) wanted.insert(LowerCase(enumNames.emplace_back(RawEnumTypeName(*restriction))));
+    for (TSimpleType* simple : customs)
+        wanted.insert(LowerCase(customNames.emplace_back(Prefixed("T", Identifier(simple->Name)))));
+    // The class names of the unit. Which elements have a class is worth asking only where
+    // the answer can matter: for a name an enumeration or custom type would take, and for
+    // the unit's own names, which also decide the qualified references to other units.
+    const bool own = &Root == Scope.UnitRoot;
+    std::unordered_set<std::string> taken;
+    for (TXsdIdNameRef* node : classes) {
+        const std::string lower = LowerCase(Prefixed("T", Identifier(DeclName(*node))));
+        const bool element = !NodeIs<TComplexType>(node);  // an element or a repeated group: an array too
+        if (!own && !wanted.count(lower) && !wanted.count(lower + "2") && !(element && wanted.count(lower + "array")))
+            continue;
+        if (!NodeIs<TGroup>(node) && !node->NeedsClass()) continue;
+        taken.insert(lower);
+        taken.insert(lower + "2");
+        if (element) taken.insert(lower + "array");
+    }
     auto name = [&](TNodeItem& declaration, const std::string& raw) {
         if (raw.empty()) return;
         std::string final = raw;
@@ -60,8 +71,8 @@ void EnsureNamed(TGenerationScope& Scope, TNodeItem& Root) {
         Scope.TypeDeclarations.emplace(LowerCase(final), &declaration);
         Scope.FinalNames.emplace(&declaration, std::move(final));
     };
-    for (TRestriction* restriction : enums) name(*restriction, RawEnumTypeName(*restriction));
-    for (TSimpleType* simple : customs) name(*simple, Prefixed("T", Identifier(simple->Name)));
+    for (std::size_t i = 0; i < enums.size(); ++i) name(*enums[i], enumNames[i]);
+    for (std::size_t i = 0; i < customs.size(); ++i) name(*customs[i], customNames[i]);
     if (&Root == Scope.UnitRoot) Scope.OwnTypeNames = std::move(taken);
 }
 
@@ -93,7 +104,8 @@ bool HeldByUnit(const TNodeItem* Root) {
 
 std::unordered_set<const void*> CircleOf(TNodeItem& Root) {
     auto* top = NodeAs<TSchema>(&Root);
-    if (!top || !top->Document) return {};
+    // Only a document that an include leads back to stands in a circle.
+    if (!top || !top->Document || !top->InCircle) return {};
     // The graph of documents: an edge from the document of each include or import to
     // the document it names, whether its walk went on or was cut.
     std::unordered_map<const void*, std::vector<const void*>> forward, backward;

@@ -538,6 +538,9 @@ public:
     // tree built by hand): a document included along several paths stands in the tree
     // once per path, and a unit of the whole family declares it once.
     const void* Document = nullptr;
+    // Set by the reader on the main document's schema: a document it includes or imports
+    // leads back to it (it stands in a circle of includes).
+    bool InCircle = false;
 
     std::string_view AttributeFromDefault;
     std::string_view BlockDefault;

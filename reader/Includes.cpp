@@ -39,7 +39,10 @@ void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view F
         doc = &LocalDocument(name, isImport);
     }
     node.Document = doc;
-    if (doc->Walking) return;
+    if (doc->Walking) {
+        FCircleToMain = FCircleToMain || doc == FMainDocument;
+        return;
+    }
     if (FDepth >= limits::kMaxIncludeDepth)
         throw ELimitError("Includes and imports nest more than " + std::to_string(limits::kMaxIncludeDepth) +
                            " levels deep at " + name);

@@ -402,7 +402,10 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
         explicit Heading(Document& d) : Doc(d) { Doc.Walking = true; }
         ~Heading() { Doc.Walking = false; }
     } heading(doc);
+    FMainDocument = &doc;
+    FCircleToMain = false;
     WalkTags(doc, FileName, nullptr);
+    if (auto* schema = dynamic_cast<TSchema*>(FRoot->First())) schema->InCircle = FCircleToMain;
 }
 
 TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view FileName, bool Included) {

@@ -171,6 +171,9 @@ private:
     std::unordered_map<std::string, Document*> FByLocation;
     // Includes and imports being walked, one inside the other.
     std::size_t FDepth = 0;
+    // The main text's document, and whether an include or import led back to it.
+    const Document* FMainDocument = nullptr;
+    bool FCircleToMain = false;
     // This load, among all loads of the process (a document's Made belongs to one load).
     uint64_t FLoadId = 0;
     // Includes and imports walked and nodes made in this load, against their limits.
