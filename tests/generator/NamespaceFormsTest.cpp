@@ -53,35 +53,35 @@ std::vector<fs::path> Schemas(const fs::path& folder) {
     return paths;
 }
 
-TEST(NamespaceForms, UnitsAreTheSameInEveryForm) {
-    test::TEnvGuard epoch("SOURCE_DATE_EPOCH", test::kFixedEpoch);
-    const std::vector<fs::path> schemas = Schemas(fs::path(VELMORA_TEST_DATA) / "golden");
+// Every schema of the folder, rewritten in both forms and loaded, gives by Produce the
+// text of the file beside it with the extension Expected.
+template <class Produce>
+void ExpectSameInEveryForm(const fs::path& Folder, const char* Expected, Produce&& produce) {
+    const std::vector<fs::path> schemas = Schemas(Folder);
     ASSERT_FALSE(schemas.empty());
     for (const fs::path& path : schemas) {
-        const std::string expected = ReadFileBytes(fs::path(path).replace_extension(".pas").string());
+        const std::string expected = ReadFileBytes(fs::path(path).replace_extension(Expected).string());
         for (TForm form : {TForm::DefaultNamespace, TForm::OtherPrefix}) {
             const std::string text = Rewrite(ReadFileBytes(path.string()), form);
             TXmlSchema reader;
             reader.LoadNodes(NormalizeLineBreaks(text), path.string());
-            EXPECT_EQ(reader.GenerateUnit(path.string(), "Ann Smith", "Acme"), expected)
+            EXPECT_EQ(produce(reader, path), expected)
                 << path.filename() << (form == TForm::OtherPrefix ? " with prefix p:" : " in the default namespace")
                 << "\n" << text;
         }
     }
 }
 
+TEST(NamespaceForms, UnitsAreTheSameInEveryForm) {
+    test::TEnvGuard epoch("SOURCE_DATE_EPOCH", test::kFixedEpoch);
+    ExpectSameInEveryForm(fs::path(VELMORA_TEST_DATA) / "golden", ".pas", [](TXmlSchema& reader, const fs::path& path) {
+        return reader.GenerateUnit(path.string(), "Ann Smith", "Acme");
+    });
+}
+
 TEST(NamespaceForms, TreesAreTheSameInEveryForm) {
-    const std::vector<fs::path> schemas = Schemas(fs::path(VELMORA_TEST_DATA) / "golden" / "trees");
-    ASSERT_FALSE(schemas.empty());
-    for (const fs::path& path : schemas) {
-        const std::string expected = ReadFileBytes(fs::path(path).replace_extension(".tree").string());
-        for (TForm form : {TForm::DefaultNamespace, TForm::OtherPrefix}) {
-            const std::string text = Rewrite(ReadFileBytes(path.string()), form);
-            TXmlSchema reader;
-            reader.LoadNodes(NormalizeLineBreaks(text), path.string());
-            EXPECT_EQ(reader.NodeTree(), expected) << path.filename() << "\n" << text;
-        }
-    }
+    ExpectSameInEveryForm(fs::path(VELMORA_TEST_DATA) / "golden" / "trees", ".tree",
+                          [](TXmlSchema& reader, const fs::path&) { return reader.NodeTree(); });
 }
 
 }  // namespace
