@@ -89,8 +89,10 @@ void TComplexType::ClassDeclaration(TClassCollection& Classes, const std::string
         if (auto* model = NodeAs<TDelphiVariables>(child)) {
             hasModel = true;
             // The first registration of a class name wins, whether a type or an element made it.
-            if (!Classes.ClassExists(ClassName))
+            if (!Classes.ClassExists(ClassName)) {
                 Classes.AddClass(ClassName, ContentModelClass(*this, *model, ClassName), false);
+                NoteClassOwner(ClassName, *this);
+            }
             if ((HasAttributes() && HasContent()) || FirstChildIsAttribute(*this))
                 HolderClassFor(ClassName, MemberName, Classes);
         } else if (NodeIs<TAttribute>(child) || NodeIs<TAttributeGroup>(child)) {
@@ -100,11 +102,15 @@ void TComplexType::ClassDeclaration(TClassCollection& Classes, const std::string
     if (hasModel) return;
     const bool exists = Classes.ClassExists(ClassName);
     if (hasAttribute) {
-        if (!exists) Classes.AddClass(ClassName, AttributesOnlyClass(*this, ClassName), false);
+        if (!exists) {
+            Classes.AddClass(ClassName, AttributesOnlyClass(*this, ClassName), false);
+            NoteClassOwner(ClassName, *this);
+        }
         // The holder's constructor is written whoever declared the class: declare it too.
         if (FirstChildIsAttribute(*this)) HolderClassFor(ClassName, MemberName, Classes);
     } else if (!exists) {
         Classes.AddClass(ClassName, SimpleContentTypeClass(*this, ClassName), false);
+        NoteClassOwner(ClassName, *this);
     }
 }
 
@@ -135,7 +141,7 @@ std::string TComplexType::ClassFunctions(TStringList& Done, TClassCollection&) {
         Done.Add(name);
         // Defaults go to the members as this class named them.
         if (TGenerationScope* scope = TGenerationScope::Active()) scope->ConstructorClass = LowerCase(name);
-        text += ConstructorText(name, holderOption, ConstructorStatements());
+        text += ConstructorText(name, holderOption, OwnConstructorStatements(name, *this));
     }
     const std::string holder = name + "2";
     if ((holderOption || FirstChildIsAttribute(*this)) && !Done.Contains(holder)) {

@@ -78,10 +78,16 @@ void TElement::DeclareClasses(TClassCollection& Classes) {
     // A leaf that must occur more than once needs its class as a repeated one does: its
     // member is typed with it.
     if (facts.Leaf && (facts.Global || ((facts.Repeats || facts.MinimumAboveOne) && !facts.Reference))) {
-        if (declares) Classes.AddClass(name, ValueClass(*this, name, false), false);
+        if (declares) {
+            Classes.AddClass(name, ValueClass(*this, name, false), false);
+            NoteClassOwner(name, *this);
+        }
         ClassTail(*this, facts, name, Classes);
     } else if (facts.SimpleContent) {
-        if (declares) Classes.AddClass(name, ValueClass(*this, name, true), false);
+        if (declares) {
+            Classes.AddClass(name, ValueClass(*this, name, true), false);
+            NoteClassOwner(name, *this);
+        }
         ClassTail(*this, facts, name, Classes);
     } else if (auto* type = NodeAs<TComplexType>(FirstChild())) {
         if (declares) type->ClassDeclaration(Classes, name, NameAttr());
@@ -146,7 +152,7 @@ std::string TElement::ClassFunctions(TStringList& Done, TClassCollection& Classe
             const bool holderOption = WantsHolderOption(*this, facts) && !TypeHasHolder(*this);
             // Defaults go to the members as this class named them.
             if (TGenerationScope* scope = TGenerationScope::Active()) scope->ConstructorClass = LowerCase(name);
-            text += ConstructorText(name, holderOption, ConstructorStatements());
+            text += ConstructorText(name, holderOption, OwnConstructorStatements(name, *this));
             Done.Add(name);
         }
         if (WantsHolderConstructor(facts) && !Done.Contains(holder) && Classes.ClassExists(holder)) {

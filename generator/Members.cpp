@@ -292,6 +292,24 @@ std::string DefaultTarget(const TXsdIdNameRef& Declaration) {
     return IdentifierName(Declaration);
 }
 
+void NoteClassOwner(std::string_view ClassName, TNodeItem& Owner) {
+    if (TGenerationScope* scope = TGenerationScope::Active()) scope->ClassOwners.emplace(LowerCase(ClassName), &Owner);
+}
+
+std::string OwnConstructorStatements(std::string_view ClassName, TDelphiClass& Writer) {
+    std::string statements = Writer.ConstructorStatements();
+    TGenerationScope* scope = TGenerationScope::Active();
+    if (statements.empty() || !scope) return statements;
+    auto it = scope->ClassOwners.find(LowerCase(ClassName));
+    if (it == scope->ClassOwners.end() || it->second == &Writer) return statements;
+    TNodeItem* owner = it->second;
+    // An anonymous type's class is its element's.
+    if (auto* type = NodeAs<TComplexType>(owner); type && !type->NeedsClass() && NodeIs<TElement>(type->Parent))
+        owner = type->Parent;
+    auto* declaration = NodeAs<TDelphiClass>(owner);
+    return declaration && declaration != &Writer ? declaration->ConstructorStatements() : statements;
+}
+
 std::string UnknownTypeNote(TXsdAttributeElement& Member) {
     if (!Member.TypeUnknown) return {};
     std::string note = "unknown type";

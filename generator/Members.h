@@ -114,6 +114,13 @@ std::string BareDefaultAssignment(std::string_view Target, std::string_view Valu
 // rule, or the name its member had to take in that class.
 std::string DefaultTarget(const TXsdIdNameRef& Declaration);
 
+// Notes that Owner's declaration made the class ClassName (the first registration).
+void NoteClassOwner(std::string_view ClassName, TNodeItem& Owner);
+// The constructor statements of class ClassName as Writer gives them: where another
+// node's declaration made the class and Writer has statements of its own (which assign
+// members that class may not have), the statements of that declaration.
+std::string OwnConstructorStatements(std::string_view ClassName, TDelphiClass& Writer);
+
 // The note of a member whose type names no type the load knows ("unknown type tns:X"),
 // or empty. Asked after the member's type is resolved.
 std::string UnknownTypeNote(TXsdAttributeElement& Member);

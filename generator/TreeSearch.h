@@ -128,6 +128,9 @@ public:
     };
     std::unordered_map<TMemberKey, std::string, TMemberKeyHash> MemberNames;
     std::string ConstructorClass;  // the class whose constructor is being written (lower case)
+    // The node whose declaration each class holds (lower-case class name): names differ
+    // only by case, or a type and an element share one, and the first registration wins.
+    std::unordered_map<std::string, TNodeItem*> ClassOwners;
     // The type names the unit itself declares or may declare (lower case): a type of
     // another unit with such a name is written qualified by its unit.
     std::unordered_set<std::string> OwnTypeNames;
