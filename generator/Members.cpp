@@ -8,6 +8,7 @@
 #include "generator/Resolution.h"
 #include "generator/TreeSearch.h"
 #include "generator/UnitNames.h"
+#include "model/Limits.h"
 #include "generator/Walk.h"
 #include "model/Text.h"
 
@@ -246,7 +247,7 @@ std::string BareDefaultAssignment(std::string_view Target, std::string_view Valu
                                   TXsdNode* TypeNode, TRestriction* OwnEnum) {
     // Follow the member's type through custom types to what they stand for.
     std::string type(Type);
-    for (int step = 0; TypeNode && step < 64; ++step) {
+    for (int step = 0; TypeNode && step < limits::kMaxAliasSteps; ++step) {
         if (auto* restriction = NodeAs<TRestriction>(TypeNode)) {
             if (!restriction->HasEnumeration()) break;
             if (restriction->IsEnumType()) return EnumAssignment(Target, Value, *restriction);

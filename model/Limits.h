@@ -79,3 +79,12 @@ inline constexpr std::size_t kMaxWalksPerLoad = 1000000;
 inline constexpr std::size_t kMaxTreeNodes = std::size_t(1) << 25;
 
 }  // namespace velmora::limits
+
+namespace velmora::limits {
+
+// A default's literal form is found by following the member's type through the aliases
+// it names (simple types restricting simple types). Real chains are a few steps long; a
+// circle of bases in a faulty schema ends here, and the type reached then decides.
+inline constexpr int kMaxAliasSteps = 64;
+
+}  // namespace velmora::limits
