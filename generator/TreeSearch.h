@@ -108,9 +108,8 @@ public:
     std::unordered_set<const TNodeItem*> NamedRoots;
     std::unordered_map<const TNodeItem*, std::string> FinalNames;
     std::unordered_map<const TNodeItem*, std::string> RenamedFrom;  // the name each had to give up
-    // Declared type names (lower case) and what they declare: an enumeration's
-    // restriction, a custom type's simple type.
-    std::unordered_map<std::string, const TNodeItem*> TypeDeclarations;
+    // The enumeration and custom type names declared (lower case).
+    std::unordered_set<std::string> DeclaredTypeNames;
     // Enumerated types written with scoped values.
     std::unordered_set<const TNodeItem*> ScopedEnums;
     bool ScopingDecided = false;
@@ -136,6 +135,7 @@ public:
     std::unordered_set<std::string> OwnTypeNames;
     // Units of other documents that the unit's declarations name, in order of first use.
     std::vector<std::string> UsedUnits;
+    std::unordered_set<std::string> UsedUnitSet;  // the same, lower case
 
 private:
     TGenerationScope* FOuter;

@@ -68,7 +68,7 @@ void EnsureNamed(TGenerationScope& Scope, TNodeItem& Root) {
         std::string final = raw;
         for (int n = 2; !taken.insert(LowerCase(final)).second; ++n) final = raw + "_" + std::to_string(n);
         if (final != raw) Scope.RenamedFrom.emplace(&declaration, raw);
-        Scope.TypeDeclarations.emplace(LowerCase(final), &declaration);
+        Scope.DeclaredTypeNames.insert(LowerCase(final));
         Scope.FinalNames.emplace(&declaration, std::move(final));
     };
     for (std::size_t i = 0; i < enums.size(); ++i) name(*enums[i], enumNames[i]);
@@ -172,7 +172,7 @@ void DecideEnumScoping(TNodeItem& Root, const TClassCollection& Classes) {
     std::unordered_set<std::string> identifiers;
     for (std::string_view name : kFrameIdentifiers) identifiers.emplace(name);
     for (std::size_t i = 0; i < Classes.Count(); ++i) identifiers.insert(LowerCase(Classes.Items(i).StringClassName));
-    for (const auto& [name, declaration] : scope->TypeDeclarations) identifiers.insert(name);
+    identifiers.insert(scope->DeclaredTypeNames.begin(), scope->DeclaredTypeNames.end());
     std::unordered_set<std::string> values;
     ForEachUnitNode(Root, scope->Family, &scope->Merged, [&](TNodeItem& node) {
         auto* restriction = NodeAs<TRestriction>(&node);
@@ -198,20 +198,11 @@ bool QualifiedEnumValues(TRestriction& Enum) {
     return scope->ScopedEnums.count(&Enum) != 0 || (scope->UnitRoot && UnitRootOf(Enum) != scope->UnitRoot);
 }
 
-const TNodeItem* TypeDeclarationOf(std::string_view TypeName) {
-    TGenerationScope* scope = TGenerationScope::Active();
-    if (!scope) return nullptr;
-    auto it = scope->TypeDeclarations.find(LowerCase(TypeName));
-    return it == scope->TypeDeclarations.end() ? nullptr : it->second;
-}
-
 void NoteUse(TNodeItem& Node) {
     TGenerationScope* scope = TGenerationScope::Active();
     if (!scope) return;
     std::string unit = OtherUnitOf(*scope, SchemaRootOf(Node));
-    if (unit.empty()) return;
-    for (const std::string& used : scope->UsedUnits)
-        if (SameText(used, unit)) return;
+    if (unit.empty() || !scope->UsedUnitSet.insert(LowerCase(unit)).second) return;
     scope->UsedUnits.push_back(std::move(unit));
 }
 

@@ -88,10 +88,6 @@ void DecideEnumScoping(TNodeItem& Root, const TClassCollection& Classes);
 bool QualifiedEnumValues(TRestriction& Enum);
 bool ScopedEnum(const TRestriction& Enum);
 
-// The declaration (restriction or simple type) of a type name the unit declares as an
-// enumeration or custom type; nullptr for any other name.
-const TNodeItem* TypeDeclarationOf(std::string_view TypeName);
-
 // Name as a reference from this unit writes it: a type of another document's unit whose
 // name this unit declares too is qualified by its unit ("Utypes.TCode"), else Name.
 std::string QualifiedTypeName(TNodeItem& Declaration, std::string Name);

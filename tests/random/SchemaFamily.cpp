@@ -139,7 +139,7 @@ const TStrings kOtherFiles = {"common.xsd",   "types.xsd",      "codes-v1.xsd", 
                               "core.xsd",     "shared_defs.xsd", "CommonAggregates.xsd", "metadata.xsd"};
 const TStrings kMainNamespaces = {"http://example.com/order", "urn:example:main:v1",
                                   "http://www.example.org/schemas/catalog/2024",
-                                  "urn:oasis:names:specification:example:2"};
+                                  "urn:oasis:names:tc:example:2"};
 const TStrings kOtherNamespaces = {"http://example.com/common", "urn:example:codes", "http://example.org/ext/v2",
                                    "urn:example:party",         "http://example.com/units#", "urn:example:core:1.0"};
 
@@ -873,17 +873,27 @@ private:
         return true;
     }
 
-    bool AttributeGroupReference(TWriter& W, std::size_t Doc, std::set<std::string>& Names) {
+    // A filled component of Kind in scope none of whose names (Field of its content) Names
+    // holds yet, picked at random; its names join Names. Nothing when there is none.
+    std::optional<TScoped> TakeDisjoint(std::size_t Doc, TKind Kind, std::set<std::string> TComplexFacts::*Field,
+                                        std::set<std::string>& Names) {
         std::vector<TScoped> found;
-        for (const TScoped& s : InScope(Doc, TKind::AttributeGroup, true)) {
-            const auto& theirs = s.Component->Complex.Attributes;
+        for (const TScoped& s : InScope(Doc, Kind, true)) {
+            const auto& theirs = s.Component->Complex.*Field;
             if (std::none_of(theirs.begin(), theirs.end(), [&](const std::string& n) { return Names.count(n); }))
                 found.push_back(s);
         }
-        if (found.empty()) return false;
-        const TScoped& s = FDraw.Pick(found);
-        Names.insert(s.Component->Complex.Attributes.begin(), s.Component->Complex.Attributes.end());
-        W.Empty("attributeGroup", {{"ref", s.QName}});
+        if (found.empty()) return std::nullopt;
+        TScoped s = FDraw.Pick(found);
+        const auto& theirs = s.Component->Complex.*Field;
+        Names.insert(theirs.begin(), theirs.end());
+        return s;
+    }
+
+    bool AttributeGroupReference(TWriter& W, std::size_t Doc, std::set<std::string>& Names) {
+        const std::optional<TScoped> s = TakeDisjoint(Doc, TKind::AttributeGroup, &TComplexFacts::Attributes, Names);
+        if (!s) return false;
+        W.Empty("attributeGroup", {{"ref", s->QName}});
         return true;
     }
 
@@ -1012,16 +1022,9 @@ private:
     }
 
     bool GroupReference(TWriter& W, std::size_t Doc, std::set<std::string>& Names, bool Repeating) {
-        std::vector<TScoped> found;
-        for (const TScoped& s : InScope(Doc, TKind::Group, true)) {
-            const auto& theirs = s.Component->Complex.Elements;
-            if (std::none_of(theirs.begin(), theirs.end(), [&](const std::string& n) { return Names.count(n); }))
-                found.push_back(s);
-        }
-        if (found.empty()) return false;
-        const TScoped& s = FDraw.Pick(found);
-        Names.insert(s.Component->Complex.Elements.begin(), s.Component->Complex.Elements.end());
-        TAttributes a = {{"ref", s.QName}};
+        const std::optional<TScoped> s = TakeDisjoint(Doc, TKind::Group, &TComplexFacts::Elements, Names);
+        if (!s) return false;
+        TAttributes a = {{"ref", s->QName}};
         AddOccurs(a, false, Repeating, true);
         W.Empty("group", a);
         return true;
