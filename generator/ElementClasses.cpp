@@ -14,13 +14,21 @@ namespace velmora {
 
 namespace {
 
+// An element with no children but identity constraints (key, keyref, unique): they say
+// nothing of its value, so it is a leaf of its type like one without children.
+bool IsLeaf(const TNodeItem& Element) {
+    for (const TNodeItem* child = Element.FirstChild(); child; child = child->Next)
+        if (!NodeIs<TKey>(child) && !NodeIs<TKeyref>(child) && !NodeIs<TUnique>(child)) return false;
+    return true;
+}
+
 // What the registration and constructor rules ask of one element, asked once.
 struct TElementFacts {
     explicit TElementFacts(TElement& Element)
         : Repeats(Element.MaxOccurs > 1),
           MinimumAboveOne(Element.MinOccurs > 1),
           Reference(!Element.Ref().empty()),
-          Leaf(!Element.HasChildren()),
+          Leaf(IsLeaf(Element)),
           Global(IsGlobal(Element)),
           SimpleContent(Element.HasSimpleContent()),
           Content(Element.HasContent()),
@@ -172,7 +180,7 @@ std::string TElement::ClassFunctions(TStringList& Done, TClassCollection& Classe
 
 std::string TElement::ConstructorStatements() {
     if (!NeedsClass()) return {};
-    const bool repeatedLeaf = !HasChildren() && (MaxOccurs > 1 || MinOccurs > 1) && Ref().empty();
+    const bool repeatedLeaf = IsLeaf(*this) && (MaxOccurs > 1 || MinOccurs > 1) && Ref().empty();
     if (repeatedLeaf || HasSimpleContent()) return DefaultStatements();
     if (auto* type = NodeAs<TComplexType>(FirstChild())) return type->ConstructorStatements();
     return {};

@@ -72,6 +72,17 @@ TEST(Rule07, TheFirstRegistrationOfAClassNameWins) {
     EXPECT_EQ(s.ClassNames(), "TFoo");
 }
 
+// Identity constraints say nothing of an element's value: a repeated element of a type
+// with a unique constraint is a repeated leaf, and its class and array are declared.
+TEST(Rule07, AnElementWithOnlyIdentityConstraintsIsALeaf) {
+    TLoaded s(R"(<xs:complexType name="C"><xs:sequence><xs:element name="r" type="xs:int" maxOccurs="unbounded">
+          <xs:unique name="u"><xs:selector xpath="a"/><xs:field xpath="@b"/></xs:unique></xs:element>
+        </xs:sequence></xs:complexType>)");
+    EXPECT_EQ(s.Fields("TC"), Crlf("    Fr: TrArray;\n"));
+    EXPECT_EQ(s.ClassNames(), "TC Tr TrArray");
+    EXPECT_EQ(s.Fields("Tr"), Crlf("    Fr: Integer;\n"));
+}
+
 TEST(Rule08, AnEmptyComplexTypeIsNoReasonForAClass) {
     TLoaded s(R"(<xs:complexType name="C"><xs:sequence><xs:element name="x"><xs:complexType/></xs:element></xs:sequence></xs:complexType>)");
     EXPECT_FALSE(s.Node<TElement>("x").NeedsClass());
