@@ -14,11 +14,13 @@ namespace velmora {
 
 namespace {
 
-// An element with no children but identity constraints (key, keyref, unique): they say
-// nothing of its value, so it is a leaf of its type like one without children.
+// An element with no children but identity constraints (key, keyref, unique) and appinfo
+// (an annotation's, which hangs below the element): they say nothing of its value, so it
+// is a leaf of its type like one without children.
 bool IsLeaf(const TNodeItem& Element) {
     for (const TNodeItem* child = Element.FirstChild(); child; child = child->Next)
-        if (!NodeIs<TKey>(child) && !NodeIs<TKeyref>(child) && !NodeIs<TUnique>(child)) return false;
+        if (!NodeIs<TKey>(child) && !NodeIs<TKeyref>(child) && !NodeIs<TUnique>(child) && !NodeIs<TAppInfo>(child))
+            return false;
     return true;
 }
 

@@ -72,8 +72,9 @@ TEST(Rule07, TheFirstRegistrationOfAClassNameWins) {
     EXPECT_EQ(s.ClassNames(), "TFoo");
 }
 
-// Identity constraints say nothing of an element's value: a repeated element of a type
-// with a unique constraint is a repeated leaf, and its class and array are declared.
+// Identity constraints and appinfo say nothing of an element's value: a repeated element
+// of a type with a unique constraint is a repeated leaf, and its class and array are
+// declared; so is a global element with appinfo.
 TEST(Rule07, AnElementWithOnlyIdentityConstraintsIsALeaf) {
     TLoaded s(R"(<xs:complexType name="C"><xs:sequence><xs:element name="r" type="xs:int" maxOccurs="unbounded">
           <xs:unique name="u"><xs:selector xpath="a"/><xs:field xpath="@b"/></xs:unique></xs:element>
@@ -81,6 +82,8 @@ TEST(Rule07, AnElementWithOnlyIdentityConstraintsIsALeaf) {
     EXPECT_EQ(s.Fields("TC"), Crlf("    Fr: TrArray;\n"));
     EXPECT_EQ(s.ClassNames(), "TC Tr TrArray");
     EXPECT_EQ(s.Fields("Tr"), Crlf("    Fr: Integer;\n"));
+    TLoaded g(R"(<xs:element name="g" type="xs:int"><xs:annotation><xs:appinfo>old</xs:appinfo></xs:annotation></xs:element>)");
+    EXPECT_EQ(g.Fields("Tg"), Crlf("    Fg: Integer;\n"));
 }
 
 TEST(Rule08, AnEmptyComplexTypeIsNoReasonForAClass) {
