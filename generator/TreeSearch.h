@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/CustomTree.h"
+#include "model/RunControl.h"
 
 namespace velmora {
 
@@ -96,6 +97,7 @@ public:
     // The unit being made (generator/UnitNames.h).
     TNodeItem* UnitRoot = nullptr;   // the schema node whose unit this is
     bool Family = false;             // one unit for the whole family
+    TRunControl* Control = nullptr;  // polled between classes, counts them; null when no one watches
     // The declarations of the unit root's tree, looked up for every node the unit
     // holds from other documents (generator/Resolution.h).
     std::shared_ptr<struct TSchemaIndex> UnitIndex;

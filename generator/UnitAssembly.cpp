@@ -245,7 +245,10 @@ constexpr std::string_view kFunctionsHeading = "{ Class Functions }\r\n\r\n";
 // Fills the class collection: every class node of the unit declares its classes.
 void DeclareUnitClasses(TSchema& Root) {
     TClassCollection& classes = *Root.Classes;
+    const TGenerationScope* scope = TGenerationScope::Active();
+    TCancelPoll<256> poll(scope ? scope->Control : nullptr);
     WalkUnitNodes(Root, [&](TNodeItem& node) {
+        poll();
         if (auto* classNode = As<TDelphiClass>(&node)) classNode->DeclareClasses(classes);
     });
 }
@@ -314,10 +317,18 @@ TClassFunctions ClassFunctionsText(TSchema& Root) {
         functions.Blank = functions.Blank && Trim(piece).empty();
         functions.Pieces.push_back(std::move(piece));
     };
+    const TGenerationScope* scope = TGenerationScope::Active();
+    TRunControl* control = scope ? scope->Control : nullptr;
+    TCancelPoll<256> poll(control);
+    uint64_t written = 0;
     WalkUnitNodes(Root, [&](TNodeItem& node) {
-        if (auto* classNode = As<TDelphiClass>(&node))
+        poll();
+        if (auto* classNode = As<TDelphiClass>(&node)) {
             add(classNode->ClassFunctions(*Root.ImplementedClasses, *Root.Classes));
+            if (control && ++written % 256 == 0) control->Classes.store(written, std::memory_order_relaxed);
+        }
     });
+    if (control) control->Classes.store(Root.Classes->Count(), std::memory_order_relaxed);
     // Every class declares its constructor: one that no node wrote (a class whose node
     // writes none for it) gets the plain one, so that the unit compiles.
     for (std::size_t i = 0; i < Root.Classes->Count(); ++i) {
@@ -367,6 +378,8 @@ std::string TSchema::GenerateUnit(std::string_view FileName, std::string_view Pr
     TGenerationScope scope;
     scope.UnitRoot = this;
     scope.Family = Options.Family;
+    scope.Control = Options.Control;
+    if (Options.Control) Options.Control->Stage.store(TRunStage::Generating, std::memory_order_relaxed);
     if (!scope.Family) scope.Merged = CircleOf(*this);
     const std::string header = UnitHeader(FileName, ProgrammerName, CompanyName);
     DeclareUnitClasses(*this);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/CustomTree.h"
+#include "model/RunControl.h"
 
 namespace velmora {
 
@@ -518,6 +519,9 @@ struct TUnitOptions {
     // clause. Otherwise each included or imported document is a unit of its own, named
     // in the uses clause.
     bool Family = false;
+    // The run's control: generation polls its cancel request and counts the classes it
+    // writes. Null when no one watches.
+    TRunControl* Control = nullptr;
 };
 
 // The root of every schema. Owns the generator's two collections.

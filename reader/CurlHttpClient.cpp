@@ -120,7 +120,15 @@ struct Transfer {
     bool OutOfMemory = false;
     bool BadStatus = false;
     std::string Reason;  // the reason phrase of the last status line received
+    const TRunControl* Control = nullptr;
 };
+
+// Called about once a second while a transfer idles, and after each piece it moves:
+// a cancel request aborts the transfer.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto& t = *static_cast<Transfer*>(user);
+    return t.Control && t.Control->Cancelled() ? 1 : 0;
+}
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
@@ -181,6 +189,8 @@ public:
         Transfer t;
         t.Handle = FHandle;
         t.MaxBody = FLimits.MaxBodyBytes;
+        t.Control = FControl;
+        if (FControl) FControl->ThrowIfCancelled();
         char errorText[CURL_ERROR_SIZE] = {0};
         const std::string acceptLine = "Accept:" + (FAccept.empty() ? std::string() : " " + FAccept);
         curl_slist* headers = curl->slist_append(nullptr, acceptLine.c_str());
@@ -207,6 +217,9 @@ public:
         curl->easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
         curl->easy_setopt(h, CURLOPT_HEADERDATA, &t);
         curl->easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+        curl->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+        curl->easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+        curl->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
         const CURLcode rc = curl->easy_perform(h);
         long code = 0;
@@ -216,6 +229,7 @@ public:
         curl->easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
         curl->slist_free_all(headers);
 
+        if (rc == CURLE_ABORTED_BY_CALLBACK && t.Control && t.Control->Cancelled()) throw ECancelled();
         if (t.OutOfMemory) throw EHttpError(what + "out of memory");
         if (t.TooLarge || rc == CURLE_FILESIZE_EXCEEDED)
             throw EHttpError(what + "the document is larger than " + SizeText(FLimits.MaxBodyBytes));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/Limits.h"
+#include "model/RunControl.h"
 
 namespace velmora {
 
@@ -43,9 +44,13 @@ public:
     void SetLimits(const THttpLimits& limits) { FLimits = limits; }
     const THttpLimits& Limits() const { return FLimits; }
 
+    // A fetch under way ends with ECancelled soon after Control's cancel request.
+    void SetRunControl(const TRunControl* Control) { FControl = Control; }
+
 protected:
     std::string FAccept;
     THttpLimits FLimits;
+    const TRunControl* FControl = nullptr;
 };
 
 // The client on libcurl. Thread-compatible: one client per thread.

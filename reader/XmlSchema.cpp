@@ -388,6 +388,11 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FDepth = 0;
     FWalks = 0;
     FNodes = 0;
+    if (FControl) {
+        FControl->Stage.store(TRunStage::Reading, std::memory_order_relaxed);
+        FControl->Documents.store(0, std::memory_order_relaxed);
+        FControl->Nodes.store(0, std::memory_order_relaxed);
+    }
     Document& doc = AddDocument(std::move(Text), FileName, false);
     // The main text heads the chain of walks: an include that leads back to its file is a cycle.
     std::string key;
@@ -406,9 +411,14 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FCircleToMain = false;
     WalkTags(doc, FileName, nullptr);
     if (auto* schema = dynamic_cast<TSchema*>(FRoot->First())) schema->InCircle = FCircleToMain;
+    if (FControl) FControl->Nodes.store(FNodes, std::memory_order_relaxed);
 }
 
 TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view FileName, bool Included) {
+    if (FControl) {
+        FControl->ThrowIfCancelled();
+        FControl->Documents.fetch_add(1, std::memory_order_relaxed);
+    }
     auto doc = std::make_shared<Document>();
     doc->Text = std::move(Text);
     doc->Binding = PreprocessInPlace(doc->Text);
@@ -468,6 +478,10 @@ TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClass
     if (++FNodes > FLoadLimits.MaxNodes)
         throw ELimitError("The tree grows past " + std::to_string(FLoadLimits.MaxNodes) + " nodes (the node limit) in " +
                           std::string(walk.FileName));
+    if (FControl && FNodes % 4096 == 0) {
+        FControl->Nodes.store(FNodes, std::memory_order_relaxed);
+        FControl->ThrowIfCancelled();
+    }
     TNodeCollection* owner = Parent ? Parent->Children() : FRoot.get();
     // A tag met again in another walk of its document gives the same values: the node
     // made the first time is copied instead of reading the attributes again.

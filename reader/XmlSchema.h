@@ -131,6 +131,13 @@ public:
     std::string NodeTree() const;
 
     void SetLoadLimits(const TLoadLimits& Limits) { FLoadLimits = Limits; }
+    // Loads poll Control's cancel request (between documents, every few thousand nodes
+    // and during fetches) and count into it; null (the default) when no one watches.
+    // Control must outlive the loads.
+    void SetRunControl(TRunControl* Control) {
+        FControl = Control;
+        FHttpClient->SetRunControl(Control);
+    }
     // Later loads take included and imported documents from Cache, and leave there those
     // they read; without a cache every load reads its documents afresh.
     void ShareDocuments(std::shared_ptr<TDocumentCache> Cache) { FCache = std::move(Cache); }
@@ -180,6 +187,7 @@ private:
     std::size_t FWalks = 0;
     std::size_t FNodes = 0;
     TLoadLimits FLoadLimits;
+    TRunControl* FControl = nullptr;
 };
 
 }  // namespace velmora
