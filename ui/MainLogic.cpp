@@ -2,6 +2,8 @@
 #include "ui/MainLogic.h"
 
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -25,8 +27,8 @@ TMainLogic::TMainLogic(IWindowSystem& Window, TSchemaRunFactory SchemaRuns)
 
 void TMainLogic::FormCreate() {
     SearchPane = TPane::None;
-    UnitUnchanged = true;
     UnitSavedToFile = false;
+    MarkUnit(true);
     W.RegisterDropTarget();
     for (std::size_t i = 0; i < TabStops.size(); ++i) TabStops[i] = 8 * static_cast<int>(i + 1);
     LoadPreferences();
@@ -37,6 +39,8 @@ void TMainLogic::FormCreate() {
 }
 
 void TMainLogic::FormShow() { RunCommandLine(); }
+
+bool TMainLogic::FormCloseQuery() { return ConfirmSaveChanges(); }
 
 void TMainLogic::FormClose() { SavePreferences(); }
 
@@ -61,34 +65,65 @@ void TMainLogic::GenerateClasses(const std::string& FileName) { ConversionRun(Fi
 void TMainLogic::ViewSchemaTree(const std::string& FileName) { ConversionRun(FileName, TRunKind::Tree); }
 
 void TMainLogic::ConversionRun(const std::string& FileName, TRunKind Kind) {
+    if (FRunning) return;  // one run at a time; the window takes no input during a run anyway
     if (!ConfirmSaveChanges()) return;
-    W.ShowStatusWindow();
-    W.ClearPane(TPane::Output);
+    struct TRunning {
+        bool& Flag;
+        explicit TRunning(bool& f) : Flag(f) { Flag = true; }
+        ~TRunning() { Flag = false; }
+    } running(FRunning);
+    TRunControl control;
+    std::string text;
     {
-        // Whatever happens from here on, the status window is hidden before the run's
-        // schema object goes.
+        // Whatever happens from here on, the status window is hidden after the run's
+        // schema object has gone.
         struct THideStatus {
             IWindowSystem& W;
             ~THideStatus() { W.HideStatusWindow(); }
         };
-        std::unique_ptr<ISchemaRun> schema;
         THideStatus hideStatus{W};
-        schema = FSchemaRuns();
+        W.ShowStatusWindow();
+        std::unique_ptr<ISchemaRun> schema = FSchemaRuns();
+        schema->SetRunControl(&control);
+        // The worker reads copies: the window's controls belong to the window's thread.
+        const std::string input = W.PaneText(TPane::Input);
+        const std::string programmer = W.ToolEditText(TToolEdit::edtProgrammerName);
+        const std::string company = W.ToolEditText(TToolEdit::edtCompanyName);
+        const TUnitOptions options{FamilyUnit, &control};
+        const auto progress = [&control] { return RunProgressText(control); };
+        // One step of the run on the worker; false when the user cancelled it, whatever
+        // the step made is then dropped and nothing changes.
+        const auto step = [&](const std::function<void()>& Work) {
+            try {
+                W.RunInWorker(Work, control, progress);
+            } catch (const ECancelled&) {
+                return false;
+            } catch (...) {
+                // A failed run leaves the output pane empty, as a finished one would
+                // have cleared it.
+                if (!control.Cancelled()) {
+                    W.ClearPane(TPane::Output);
+                    throw;
+                }
+            }
+            return !control.Cancelled();
+        };
         W.SetStatusText("Loading Nodes of XML Schema " + std::string(FileNamePart(FileName)));
-        schema->LoadNodes(W.PaneText(TPane::Input), FileName);
-        std::string text;
+        if (!step([&] { schema->LoadNodes(input, FileName); })) return;
         if (Kind == TRunKind::Unit) {
             W.SetStatusText("Generating Delphi Classes");
-            text = schema->GenerateUnit(FileName, W.ToolEditText(TToolEdit::edtProgrammerName),
-                                        W.ToolEditText(TToolEdit::edtCompanyName), TUnitOptions{FamilyUnit});
+            if (!step([&] { text = NormalizeLineBreaks(schema->GenerateUnit(FileName, programmer, company, options)); }))
+                return;
         } else {
             W.SetStatusText("Generating Node Tree");
-            text = schema->NodeTree();
+            control.Stage.store(TRunStage::Listing, std::memory_order_relaxed);
+            if (!step([&] { text = NormalizeLineBreaks(schema->NodeTree()); })) return;
         }
-        PutPaneText(TPane::Output, text);
+        W.ClearPane(TPane::Output);
+        W.SetPaneText(TPane::Output, text);
         CheckConversionResult();
         UnitSavedToFile = false;
-        UnitUnchanged = true;
+        MarkUnit(true);
     }
     if (Kind == TRunKind::Unit) SendTabStops(TPane::Output);
 }
@@ -102,6 +137,15 @@ void TMainLogic::CheckConversionResult() {
 
 void TMainLogic::RunCommandLine() {
     const std::vector<std::string> args = W.CommandLineArguments();
+    if (args.size() == 1 && !args[0].empty()) {
+        // A schema to open, as a file manager's "Open With" passes it; the recent-file
+        // list keeps it by its full path.
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::absolute(args[0], error);
+        const std::string file = error ? args[0] : path.lexically_normal().string();
+        OpenSchemaFile(file, std::string(FileNamePart(file)));
+        return;
+    }
     if (args.size() != 2) return;
     const std::string& schemaFile = args[0];
     const std::string& unitFile = args[1];
@@ -141,6 +185,41 @@ void TMainLogic::ShowException(const std::string& Message) {
 }
 
 void TMainLogic::PutPaneText(TPane Pane, const std::string& Text) { W.SetPaneText(Pane, NormalizeLineBreaks(Text)); }
+
+void TMainLogic::MarkUnit(bool Unchanged) {
+    UnitUnchanged = Unchanged;
+    W.SetModifiedMark(!Unchanged);
+}
+
+namespace {
+
+// 1234567 as "1,234,567".
+std::string GroupedNumber(uint64_t Value) {
+    std::string digits = std::to_string(Value);
+    for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, 1, ',');
+    return digits;
+}
+
+std::string Counted(uint64_t Count, const char* One, const char* Many) {
+    return GroupedNumber(Count) + " " + (Count == 1 ? One : Many);
+}
+
+}  // namespace
+
+std::string TMainLogic::RunProgressText(const TRunControl& Control) {
+    switch (Control.Stage.load(std::memory_order_relaxed)) {
+        case TRunStage::Reading:
+            return Counted(Control.Documents.load(std::memory_order_relaxed), "document", "documents") + ", " +
+                   Counted(Control.Nodes.load(std::memory_order_relaxed), "node", "nodes");
+        case TRunStage::Generating:
+            return Counted(Control.Classes.load(std::memory_order_relaxed), "class", "classes");
+        case TRunStage::Listing:
+            return Counted(Control.Nodes.load(std::memory_order_relaxed), "node", "nodes");
+        case TRunStage::Done:
+            break;
+    }
+    return {};
+}
 
 void TMainLogic::SendTabStops(TPane Pane) { W.SetPaneTabStops(Pane, TabStops); }
 

@@ -49,6 +49,8 @@ public:
     // ---- The window's life ----
     void FormCreate();
     void FormShow();
+    // Whether the window may close: the unsaved unit is saved or given up first.
+    bool FormCloseQuery();
     void FormClose();
     void mnuExitClick();
 
@@ -61,6 +63,10 @@ public:
     void ViewSchemaTree(const std::string& FileName);
     void CheckConversionResult();
     void RunCommandLine();
+    // The status window's progress line for a run as far as Control tells.
+    static std::string RunProgressText(const TRunControl& Control);
+    // A conversion run is under way.
+    bool Running() const { return FRunning; }
 
     // ---- Documents and recent files ----
     void memOutputChange();
@@ -120,6 +126,8 @@ private:
     enum class TRunKind { Unit, Tree };
     void ConversionRun(const std::string& FileName, TRunKind Kind);
     void PutPaneText(TPane Pane, const std::string& Text);
+    // Sets UnitUnchanged and the caption's mark with it.
+    void MarkUnit(bool Unchanged);
     void SendTabStops(TPane Pane);
     TModalResult Ask(const std::string& Text, TMsgIcon Icon, TMsgButtons Buttons);
     void WriteUnit(const std::string& FileName);
@@ -129,6 +137,7 @@ private:
 
     IWindowSystem& W;
     TSchemaRunFactory FSchemaRuns;
+    bool FRunning = false;
 };
 
 }  // namespace velmora

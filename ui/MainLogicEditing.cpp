@@ -112,8 +112,9 @@ void TMainLogic::FindInPane(TPane Pane, const TFindSettings& Dialog) {
 }
 
 void TMainLogic::mnuFontClick() {
-    const std::optional<TPaneFont> chosen = W.ExecuteFontDialog(W.PaneFontOf(TPane::Input));
-    if (!chosen) return;
+    const TPaneFont current = W.PaneFontOf(TPane::Input);
+    const std::optional<TPaneFont> chosen = W.ExecuteFontDialog(current);
+    if (!chosen || *chosen == current) return;
     W.SetPaneFont(TPane::Input, *chosen);
     W.SetPaneFont(TPane::Output, *chosen);
     SaveFont(*chosen);

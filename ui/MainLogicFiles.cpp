@@ -33,10 +33,13 @@ TMenuItem RecentEntry(std::size_t Index) {
 
 }  // namespace
 
-void TMainLogic::memOutputChange() { UnitUnchanged = false; }
+void TMainLogic::memOutputChange() {
+    if (UnitUnchanged) MarkUnit(false);
+}
 
 bool TMainLogic::ConfirmSaveChanges() {
-    if (UnitUnchanged) return true;
+    // Nothing is lost with an empty pane: no question about it.
+    if (UnitUnchanged || W.PaneTextLength(TPane::Output) == 0) return true;
     switch (Ask(kSaveChangesQuestion, TMsgIcon::Warning, TMsgButtons::YesNoCancel)) {
         case TModalResult::Yes:
             return SaveUnit(false);
@@ -52,6 +55,7 @@ void TMainLogic::tbtClearClick() {
     UnitSavedToFile = false;
     W.ClearPane(TPane::Input);
     W.ClearPane(TPane::Output);
+    MarkUnit(true);
     W.SetCaption(ApplicationTitle);
     SendTabStops(TPane::Input);
     SendTabStops(TPane::Output);
@@ -65,7 +69,7 @@ void TMainLogic::tbtOpenClick() {
     OpenDialogFileName = *chosen;
     OpenSchemaFile(*chosen, std::string(FileNamePart(*chosen)));
     UnitSavedToFile = false;
-    UnitUnchanged = true;
+    MarkUnit(true);
 }
 
 void TMainLogic::tbtSaveClick() { SaveUnit(false); }
@@ -102,7 +106,7 @@ bool TMainLogic::OpenSchemaFile(const std::string& FileName, const std::string& 
         UpdateRecentMenu();
         if (AutoGenerate) GenerateClasses(OpenedFiles[0]);
         UnitSavedToFile = false;
-        UnitUnchanged = true;
+        MarkUnit(true);
         loaded = true;
     }
     SendTabStops(TPane::Input);
@@ -112,7 +116,7 @@ bool TMainLogic::OpenSchemaFile(const std::string& FileName, const std::string& 
 bool TMainLogic::SaveUnit(bool SaveAs) {
     if (UnitSavedToFile && !SaveAs) {
         W.WriteFile(LastSavedFile, W.PaneText(TPane::Output));
-        UnitUnchanged = true;
+        MarkUnit(true);
         return true;
     }
     return SaveUnitWithDialog();
@@ -144,7 +148,7 @@ bool TMainLogic::SaveUnitWithDialog() {
 void TMainLogic::WriteUnit(const std::string& FileName) {
     W.WriteFile(FileName, W.PaneText(TPane::Output));
     LastSavedFile = FileName;
-    UnitUnchanged = true;
+    MarkUnit(true);
     UnitSavedToFile = true;
 }
 

@@ -8,9 +8,12 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -19,11 +22,15 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <thread>
 
 #include "reader/FileIO.h"
 #include "ui/FindDialog.h"
@@ -97,13 +104,19 @@ std::vector<std::string> DroppedPaths(const QMimeData* Data) {
 }
 
 constexpr int kMaxTitleBarEditLength = 255;
+// The window frame's extent when the window system has not told it yet: title bar and
+// borders of common desktops.
+constexpr int kAssumedFrameWidth = 16;
+constexpr int kAssumedFrameHeight = 40;
+// How often the status window's progress line is refreshed during a run.
+constexpr int kProgressIntervalMs = 100;
 
 }  // namespace
 
 TfrmMain::TfrmMain(std::vector<std::string> Arguments, QWidget* Parent)
     : QMainWindow(Parent), FLogic(*this), FArguments(std::move(Arguments)) {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QString::fromLatin1(TMainLogic::ApplicationTitle));
+    SetCaption(TMainLogic::ApplicationTitle);
     setWindowIcon(ApplicationIcon());
     // Design placement; the window opens centred on the desktop all the same.
     move(186, 153);
@@ -164,9 +177,7 @@ void TfrmMain::CreatePanes() {
     FSplitter->setSizes({FInputWidth, std::max(0, width() - FInputWidth)});
     setCentralWidget(FSplitter);
 
-    connect(FOutput, &QsciScintilla::textChanged, this, [this] {
-        if (!FOutput->Clearing()) Dispatch([this] { FLogic.memOutputChange(); });
-    });
+    connect(FOutput, &TPaneEditor::Edited, this, [this] { Dispatch([this] { FLogic.memOutputChange(); }); });
     for (TPaneEditor* pane : {FInput, FOutput}) {
         pane->installEventFilter(this);
         pane->viewport()->installEventFilter(this);
@@ -184,32 +195,32 @@ void TfrmMain::CreateActions() {
     TToolPicture clear = TToolPicture::Clear, open = TToolPicture::Open, save = TToolPicture::Save,
                  cut = TToolPicture::Cut, copy = TToolPicture::Copy, paste = TToolPicture::Paste,
                  tree = TToolPicture::ViewTree, generate = TToolPicture::Generate;
-    add("mnuClear", QStringLiteral("Clear"), QKeySequence(Qt::CTRL | Qt::Key_N), &clear, [this] { FLogic.tbtClearClick(); });
-    add("mnuOpen", QStringLiteral("Open XML Schema"), QKeySequence(Qt::CTRL | Qt::Key_O), &open, [this] { FLogic.tbtOpenClick(); });
-    add("mnuSave", QStringLiteral("Save Delphi Unit"), QKeySequence(Qt::CTRL | Qt::Key_S), &save, [this] { FLogic.tbtSaveClick(); });
-    add("mnuSaveAs", QStringLiteral("Save Delphi Unit As"), {}, nullptr, [this] { FLogic.mnuSaveAsClick(); });
+    add("mnuClear", QStringLiteral("&Clear"), QKeySequence(Qt::CTRL | Qt::Key_N), &clear, [this] { FLogic.tbtClearClick(); });
+    add("mnuOpen", QStringLiteral("&Open XML Schema..."), QKeySequence(Qt::CTRL | Qt::Key_O), &open, [this] { FLogic.tbtOpenClick(); });
+    add("mnuSave", QStringLiteral("&Save Delphi Unit"), QKeySequence(Qt::CTRL | Qt::Key_S), &save, [this] { FLogic.tbtSaveClick(); });
+    add("mnuSaveAs", QStringLiteral("Save Delphi Unit &As..."), {}, nullptr, [this] { FLogic.mnuSaveAsClick(); });
     for (int k = 1; k <= 5; ++k) {
         const std::string name = "mnuFileOpened" + std::to_string(k);
         QAction* entry = add(name.c_str(), QString(), {}, nullptr, [this, k] { FLogic.mnuFileOpenedClick(k); });
         entry->setVisible(false);
         FMenuItems[static_cast<TMenuItem>(static_cast<int>(TMenuItem::mnuFileOpened1) + k - 1)] = entry;
     }
-    add("mnuExit", QStringLiteral("Exit"), {}, nullptr, [this] { FLogic.mnuExitClick(); });
-    FMenuItems[TMenuItem::mnuUndo] = add("mnuUndo", QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), nullptr, [this] { FLogic.mnuUndoClick(); });
-    FMenuItems[TMenuItem::mnuCut] = add("mnuCut", QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), &cut, [this] { FLogic.mnuCutClick(); });
-    FMenuItems[TMenuItem::mnuCopy] = add("mnuCopy", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &copy, [this] { FLogic.mnuCopyClick(); });
-    FMenuItems[TMenuItem::mnuPast] = add("mnuPast", QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), &paste, [this] { FLogic.mnuPastClick(); });
-    FMenuItems[TMenuItem::mnuSelectAll] = add("mnuSelectAll", QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), nullptr, [this] { FLogic.mnuSelectAllClick(); });
-    add("mnuFind", QStringLiteral("Find..."), QKeySequence(Qt::CTRL | Qt::Key_F), nullptr, [this] { FLogic.mnuFindClick(); });
-    add("mnuFindNext", QStringLiteral("Find Next"), QKeySequence(Qt::Key_F3), nullptr, [this] { FLogic.mnuFindNextClick(); });
-    add("mnuFont", QStringLiteral("Font"), {}, nullptr, [this] { FLogic.mnuFontClick(); });
-    add("mnuGenerateDelphiUnit", QStringLiteral("Generate Classes"), QKeySequence(Qt::Key_F9), &generate, [this] { FLogic.tbtGenerateClick(); });
-    add("mnuViewTree", QStringLiteral("View Tree"), QKeySequence(Qt::Key_F5), &tree, [this] { FLogic.tbtViewTreeClick(); });
+    add("mnuExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), nullptr, [this] { FLogic.mnuExitClick(); });
+    FMenuItems[TMenuItem::mnuUndo] = add("mnuUndo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), nullptr, [this] { FLogic.mnuUndoClick(); });
+    FMenuItems[TMenuItem::mnuCut] = add("mnuCut", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), &cut, [this] { FLogic.mnuCutClick(); });
+    FMenuItems[TMenuItem::mnuCopy] = add("mnuCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &copy, [this] { FLogic.mnuCopyClick(); });
+    FMenuItems[TMenuItem::mnuPast] = add("mnuPast", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), &paste, [this] { FLogic.mnuPastClick(); });
+    FMenuItems[TMenuItem::mnuSelectAll] = add("mnuSelectAll", QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A), nullptr, [this] { FLogic.mnuSelectAllClick(); });
+    add("mnuFind", QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F), nullptr, [this] { FLogic.mnuFindClick(); });
+    add("mnuFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3), nullptr, [this] { FLogic.mnuFindNextClick(); });
+    add("mnuFont", QStringLiteral("F&ont..."), {}, nullptr, [this] { FLogic.mnuFontClick(); });
+    add("mnuGenerateDelphiUnit", QStringLiteral("&Generate Classes"), QKeySequence(Qt::Key_F9), &generate, [this] { FLogic.tbtGenerateClick(); });
+    add("mnuViewTree", QStringLiteral("&View Tree"), QKeySequence(Qt::Key_F5), &tree, [this] { FLogic.tbtViewTreeClick(); });
     QAction* familyUnit = add("mnuFamilyUnit", QStringLiteral("Whole &Family in One Unit"), {}, nullptr,
                               [this] { FLogic.mnuFamilyUnitClick(); });
     familyUnit->setCheckable(true);
     FMenuItems[TMenuItem::mnuFamilyUnit] = familyUnit;
-    add("mnuAbout", QStringLiteral("About..."), {}, nullptr, [this] {
+    add("mnuAbout", QStringLiteral("&About Velmora..."), {}, nullptr, [this] {
         QMessageBox::about(this, QString::fromLatin1(TMainLogic::ApplicationTitle),
                            QStringLiteral("<b>Velmora</b><p>Version %1</p><p>XML Schema to Delphi unit converter.</p>")
                                .arg(QStringLiteral(VELMORA_VERSION)));
@@ -238,7 +249,7 @@ void TfrmMain::CreateActions() {
 
 void TfrmMain::CreateMenus() {
     const auto action = [this](const char* Name) { return findChild<QAction*>(QString::fromLatin1(Name), Qt::FindDirectChildrenOnly); };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
     for (const char* name : {"mnuClear", "mnuOpen", "mnuSave", "mnuSaveAs"}) file->addAction(action(name));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileN1"));
@@ -248,7 +259,7 @@ void TfrmMain::CreateMenus() {
     n2->setVisible(false);
     file->addAction(action("mnuExit"));
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("mnuEdit"));
     edit->addAction(action("mnuUndo"));
     edit->addSeparator();
@@ -259,16 +270,26 @@ void TfrmMain::CreateMenus() {
     edit->addSeparator();
     edit->addAction(action("mnuFont"));
 
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("mnuTools"));
     tools->addAction(action("mnuGenerateDelphiUnit"));
     tools->addAction(action("mnuViewTree"));
     tools->addSeparator();
     tools->addAction(action("mnuFamilyUnit"));
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
     help->addAction(action("mnuAbout"));
+
+    // F10 opens the first menu, as Alt alone highlights the menu bar.
+    auto* menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("actMenuBar"));
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    connect(menuKey, &QAction::triggered, this, [this] {
+        if (!menuBar()->actions().isEmpty()) menuBar()->setActiveAction(menuBar()->actions().first());
+    });
+    addAction(menuKey);
 }
 
 void TfrmMain::CreateToolBar() {
@@ -323,14 +344,29 @@ void TfrmMain::showEvent(QShowEvent* Event) {
 
 void TfrmMain::PlaceAtFirstShow() {
     // The window opens centred on the desktop at its current size.
+    // A size stored on a larger screen (or at a smaller scale) shrinks to fit, so that the
+    // title bar, the menus and the tool bar are on the screen.
     if (const QScreen* screen = this->screen(); screen && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         const QRect desktop = screen->availableGeometry();
-        move(desktop.center() - QPoint(width() / 2, height() / 2));
+        QSize frame = frameGeometry().size() - size();
+        if (frame.width() <= 0 && frame.height() <= 0) frame = QSize(kAssumedFrameWidth, kAssumedFrameHeight);
+        const QSize room(std::max(1, desktop.width() - frame.width()), std::max(1, desktop.height() - frame.height()));
+        if (width() > room.width() || height() > room.height())
+            resize(std::min(width(), room.width()), std::min(height(), room.height()));
+        const QPoint topLeft = desktop.center() - QPoint((width() + frame.width()) / 2, (height() + frame.height()) / 2);
+        move(std::max(desktop.left(), topLeft.x()), std::max(desktop.top(), topLeft.y()));
     }
     FSplitter->setSizes({FInputWidth, std::max(0, FSplitter->width() - FInputWidth - FSplitter->handleWidth())});
 }
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {
+    // A run ends by its own Cancel first; the unit's unsaved changes are saved or given up.
+    bool mayClose = false;
+    if (!FLogic.Running()) Dispatch([this, &mayClose] { mayClose = FLogic.FormCloseQuery(); });
+    if (!mayClose) {
+        Event->ignore();
+        return;
+    }
     bool saved = false;
     Dispatch([this, &saved] {
         FLogic.FormClose();
@@ -382,6 +418,11 @@ bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
     switch (type) {
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(Event);
+            // Alt with a character key is a menu's mnemonic, never text; one that no menu
+            // takes does nothing.
+            if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) == Qt::AltModifier &&
+                !key->text().isEmpty() && key->text().front().isPrint())
+                return true;
             const TShiftState shift = ShiftOf(key);
             if (pane == TPane::Input)
                 Dispatch([&] { FLogic.memInputKeyDown(key->key(), shift); });
@@ -446,10 +487,19 @@ std::optional<std::string> TfrmMain::ExecuteSaveDialog(const std::string& Filter
 }
 
 std::optional<TPaneFont> TfrmMain::ExecuteFontDialog(const TPaneFont& Font) {
+    // The dialog opens on the font the panes really show (a fallback when the named one
+    // is not installed); OK without a change leaves the font as it was.
     QFont initial = ToQFont(Font, ScreenPixelsPerInch(this));
+    const QFontInfo real(initial);
+    initial.setFamily(real.family());
+    initial.setStyleName(QFontDatabase::styleString(real));  // else the dialog may pick another face
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, initial, this);
     if (!ok) return std::nullopt;
+    if (chosen.family() == initial.family() && std::abs(chosen.pointSizeF() - initial.pointSizeF()) < 0.05 &&
+        chosen.bold() == initial.bold() && chosen.italic() == initial.italic() &&
+        chosen.underline() == initial.underline() && chosen.strikeOut() == initial.strikeOut())
+        return Font;
     TPaneFont font = Font;
     font.Name = chosen.family().toStdString();
     font.PixelsPerInch = ScreenPixelsPerInch(this);
@@ -552,7 +602,19 @@ void TfrmMain::SetInputPaneWidth(int Width) {
         FSplitter->setSizes({FInputWidth, std::max(0, FSplitter->width() - FInputWidth - FSplitter->handleWidth())});
 }
 
-void TfrmMain::SetCaption(const std::string& Caption) { setWindowTitle(FromBytes(Caption)); }
+void TfrmMain::SetCaption(const std::string& Caption) {
+    // The window system shows "[*]" as the modified mark, or as nothing; a "[*]" of the
+    // caption's own is doubled to stand for itself.
+    QString title = FromBytes(Caption);
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title + QStringLiteral("[*]"));
+}
+
+void TfrmMain::SetModifiedMark(bool Modified) {
+    setWindowModified(Modified);
+    // The unit as it stands is the unchanged one: its next edit is a change again.
+    if (!Modified) FOutput->MarkSaved();
+}
 
 TWindowBounds TfrmMain::WindowBounds() const {
     // A minimized window reports the bounds it returns to.
@@ -606,7 +668,11 @@ void TfrmMain::SetToolButtonEnabled(TToolButton Button, bool Enabled) { FToolBut
 void TfrmMain::SetMenuItemEnabled(TMenuItem Item, bool Enabled) { FMenuItems.at(Item)->setEnabled(Enabled); }
 
 void TfrmMain::SetMenuItemCaption(TMenuItem Item, const std::string& Caption) {
-    FMenuItems.at(Item)->setText(MenuCaption(Caption));
+    QString caption = MenuCaption(Caption);
+    // A recent file's number is its mnemonic.
+    const bool recent = Item >= TMenuItem::mnuFileOpened1 && Item <= TMenuItem::mnuFileOpened5;
+    if (recent && !caption.isEmpty() && caption.front().isDigit()) caption.prepend(QLatin1Char('&'));
+    FMenuItems.at(Item)->setText(caption);
 }
 
 void TfrmMain::SetMenuItemVisible(TMenuItem Item, bool Visible) { FMenuItems.at(Item)->setVisible(Visible); }
@@ -625,6 +691,39 @@ void TfrmMain::HideStatusWindow() {
 }
 
 void TfrmMain::SetStatusText(const std::string& Text) { FStatus->SetStatus(FromBytes(Text)); }
+
+void TfrmMain::RunInWorker(const std::function<void()>& Work, TRunControl& Control,
+                           const std::function<std::string()>& Progress) {
+    struct TBusyCursor {
+        TBusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+        ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    } busy;
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    QTimer tick;
+    tick.setInterval(kProgressIntervalMs);
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        FStatus->SetProgress(FromBytes(Progress()));
+        if (done.load()) loop.quit();  // in case the worker's own word came before the loop ran
+    });
+    connect(FStatus, &TfrmStatus::CancelRequested, &loop, [&Control] { Control.Cancel(); });
+    FStatus->SetProgress(FromBytes(Progress()));
+    std::thread worker([&] {
+        try {
+            Work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.store(true);
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    tick.start();
+    while (!done.load()) loop.exec();
+    worker.join();
+    FStatus->SetProgress(FromBytes(Progress()));
+    if (failure) std::rethrow_exception(failure);
+}
 
 bool TfrmMain::FileExists(const std::string& Path) const { return velmora::FileExists(Path); }
 

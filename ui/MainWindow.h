@@ -66,6 +66,7 @@ public:
     int InputPaneWidth() const override;
     void SetInputPaneWidth(int Width) override;
     void SetCaption(const std::string& Caption) override;
+    void SetModifiedMark(bool Modified) override;
     TWindowBounds WindowBounds() const override;
     void SetWindowBounds(const TWindowBounds& Bounds) override;
     TWindowState WindowState() const override;
@@ -83,6 +84,8 @@ public:
     void ShowStatusWindow() override;
     void HideStatusWindow() override;
     void SetStatusText(const std::string& Text) override;
+    void RunInWorker(const std::function<void()>& Work, TRunControl& Control,
+                     const std::function<std::string()>& Progress) override;
     bool FileExists(const std::string& Path) const override;
     bool FolderExists(const std::string& Path) const override;
     std::string ReadFile(const std::string& Path) override;

@@ -4,8 +4,11 @@
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
 
 #include <algorithm>
@@ -20,10 +23,25 @@ QColor ToQColor(std::int32_t Color, const QPalette& Palette) {
     return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
 }
 
+// The editor's own accessibility support converts byte positions to character offsets by
+// counting from the start of the text, on every caret move: in a pane of 40 MB that is a
+// tenth of a second a keystroke. While no assistive technology listens, a pane is made
+// known as a plain editable-text widget instead; with one listening, it gets the
+// editor's full support (and its cost).
+QAccessibleInterface* PaneAccessible(const QString& ClassName, QObject* Object) {
+    if (ClassName != QLatin1String(TPaneEditor::staticMetaObject.className()) || QAccessible::isActive()) return nullptr;
+    auto* widget = qobject_cast<QWidget*>(Object);
+    return widget ? new QAccessibleWidget(widget, QAccessible::EditableText) : nullptr;
+}
+
 }  // namespace
 
 QFont ToQFont(const TPaneFont& Font, int ScreenPixelsPerInch) {
-    QFont font(QString::fromUtf8(Font.Name));
+    // A face that is not installed gives way to the system's fixed-width font, not to
+    // whatever the font matcher finds first.
+    QString family = QString::fromUtf8(Font.Name);
+    if (!QFontDatabase::hasFamily(family)) family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    QFont font(family);
     font.setStyleHint(QFont::TypeWriter);
     // A negative height is the character height; a positive (cell) height is taken as
     // character height too. Heights out of any sensible range fall back to the design one.
@@ -39,6 +57,9 @@ QFont ToQFont(const TPaneFont& Font, int ScreenPixelsPerInch) {
 }
 
 TPaneEditor::TPaneEditor(QsciLexer* Lexer, QWidget* Parent) : QsciScintilla(Parent), FLexer(Lexer) {
+    // Code reads left to right whatever the language of the rest of the window: a
+    // right-to-left scroll bar would run against the text.
+    setLayoutDirection(Qt::LeftToRight);
     setUtf8(true);
     setEolMode(EolWindows);
     setEolVisibility(false);
@@ -60,8 +81,23 @@ TPaneEditor::TPaneEditor(QsciLexer* Lexer, QWidget* Parent) : QsciScintilla(Pare
         selectAll->setKey(0);
         selectAll->setAlternateKey(0);
     }
+    // After the editor's own factory (installed by the first editor), so asked first.
+    static const bool paneAccessibleInstalled = [] {
+        QAccessible::installFactory(&PaneAccessible);
+        return true;
+    }();
+    (void)paneAccessibleInstalled;
     FLexer->setParent(this);
     setLexer(FLexer);
+    // The editor's accessibility support counts the characters from the start of the text
+    // up to every inserted or deleted piece (a tenth of a second per keystroke in the
+    // middle of 40 MB): the pane asks for no notice of text changes, and learns of the
+    // user's edits from the save point instead.
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_CHANGEMARKER | SC_MOD_CHANGEFOLD));
+    connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] {
+        if (!FClearing) emit Edited();
+    });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TPaneEditor::FitLineNumberMargin);
     FFont.PixelsPerInch = std::max(1, logicalDpiY());
     SetPaneFont(FFont);
 }
@@ -81,16 +117,25 @@ std::size_t TPaneEditor::ByteLength() const {
 void TPaneEditor::SetBytes(const std::string& Text) {
     // SCI_SETTEXT stops at a zero byte; appending by length keeps every byte.
     SendScintilla(SCI_CLEARALL);
+    // Room for the user's typing beyond the text: the editor's buffer would otherwise
+    // be full, and the first keystrokes would copy all of a large text to a larger one.
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(Text.size() + kTypingReserve));
     if (!Text.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(Text.size()), Text.data());
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
     SendScintilla(SCI_GOTOPOS, 0UL);
+    FitLineNumberMargin();
 }
+
+void TPaneEditor::MarkSaved() { SendScintilla(SCI_SETSAVEPOINT); }
 
 void TPaneEditor::ClearQuietly() {
     FClearing = true;
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
     FClearing = false;
+    FitLineNumberMargin();
 }
 
 std::size_t TPaneEditor::SelStart() const {
@@ -128,7 +173,16 @@ void TPaneEditor::SetPaneFont(const TPaneFont& Font) {
     FLexer->setColor(color, 0);
     setFont(font);
     setMarginsFont(font);
-    setMarginWidth(0, QStringLiteral("000000"));
+    FMarginDigits = 0;
+    FitLineNumberMargin();
+}
+
+void TPaneEditor::FitLineNumberMargin() {
+    int digits = kMinMarginDigits;
+    for (long lines = std::max(1, this->lines()); lines >= 1000000; lines /= 10) ++digits;
+    if (digits == FMarginDigits) return;
+    FMarginDigits = digits;
+    setMarginWidth(0, QString(digits, QLatin1Char('0')));
 }
 
 }  // namespace velmora

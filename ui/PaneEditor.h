@@ -23,10 +23,12 @@ public:
 
     std::string Bytes() const;
     std::size_t ByteLength() const;
-    // Replaces the text; a fresh undo memory starts with it.
+    // Replaces the text; a fresh undo memory starts with it, and the text counts as saved.
     void SetBytes(const std::string& Text);
     // Clears the text without reporting a change of it.
     void ClearQuietly();
+    // The text as it stands counts as saved: the next edit is reported again.
+    void MarkSaved();
     // True while ClearQuietly runs: its change notifications are not the user's.
     bool Clearing() const { return FClearing; }
 
@@ -41,8 +43,20 @@ public:
     const TPaneFont& PaneFont() const { return FFont; }
     void SetPaneFont(const TPaneFont& Font);
 
+signals:
+    // The first change of the text since it was set, cleared or marked saved (by the user,
+    // or by SetBytes replacing a text).
+    void Edited();
+
 private:
+    // The line-number margin holds the pane's largest line number.
+    void FitLineNumberMargin();
+    static constexpr int kMinMarginDigits = 6;
+    // Bytes of typing a pane holds room for beyond a text it was given.
+    static constexpr std::size_t kTypingReserve = std::size_t(1) << 20;
+
     QsciLexer* FLexer;
+    int FMarginDigits = 0;
     TPaneFont FFont;
     bool FClearing = false;
 };

@@ -14,6 +14,7 @@ public:
         return FSchema.GenerateUnit(FileName, ProgrammerName, CompanyName, Options);
     }
     std::string NodeTree() override { return FSchema.NodeTree(); }
+    void SetRunControl(TRunControl* Control) override { FSchema.SetRunControl(Control); }
 
 private:
     TXmlSchema FSchema;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/RunControl.h"
 #include "model/XsTree.h"
 
 namespace velmora {
@@ -19,6 +20,8 @@ public:
     virtual std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
                                      std::string_view CompanyName, const TUnitOptions& Options) = 0;
     virtual std::string NodeTree() = 0;
+    // The load and the generation poll Control's cancel request and count into it.
+    virtual void SetRunControl(TRunControl* /*Control*/) {}
 };
 
 // Creates the object of one run.

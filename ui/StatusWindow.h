@@ -1,9 +1,12 @@
-// frmStatus: names the phase of a conversion run. Not modal, and the user cannot close it.
+// frmStatus: names the phase of a conversion run and how far it has come, and offers
+// Cancel. While it shows, the rest of the program takes no input; the user cannot close
+// it other than by cancelling the run.
 #pragma once
 
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 
 namespace velmora {
 
@@ -14,9 +17,17 @@ public:
 
     // Shows the window: centred over its owner the first time, where it was later on.
     void ShowOverOwner();
-    // Sets the label's text and repaints it at once (the run blocks the event loop).
+    // The phase's name.
     void SetStatus(const QString& Text);
+    // The progress line under it (documents, nodes, classes).
+    void SetProgress(const QString& Text);
     QLabel* lblStatus() const { return FLabel; }
+    QLabel* lblProgress() const { return FProgress; }
+    QPushButton* btnCancel() const { return FCancel; }
+
+signals:
+    // Cancel was pressed (or Esc).
+    void CancelRequested();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -24,6 +35,8 @@ protected:
 
 private:
     QLabel* FLabel;
+    QLabel* FProgress;
+    QPushButton* FCancel;
     bool FPlaced = false;
 };
 

@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "model/RunControl.h"
 #include "ui/PaneFont.h"
 
 namespace velmora {
@@ -105,6 +107,8 @@ public:
 
     // The main window.
     virtual void SetCaption(const std::string& Caption) = 0;
+    // The caption's mark of unsaved changes (the window system's own: an asterisk).
+    virtual void SetModifiedMark(bool Modified) = 0;
     virtual TWindowBounds WindowBounds() const = 0;
     virtual void SetWindowBounds(const TWindowBounds& Bounds) = 0;
     virtual TWindowState WindowState() const = 0;
@@ -124,6 +128,13 @@ public:
     virtual void ShowStatusWindow() = 0;
     virtual void HideStatusWindow() = 0;
     virtual void SetStatusText(const std::string& Text) = 0;
+    // Runs Work on a worker thread and returns once it has ended; what Work raised is
+    // raised here. Meanwhile the window is repainted but takes no input, the pointer
+    // shows that work goes on, and the status window (shown by the caller) offers
+    // Cancel, which calls Control.Cancel(), and shows Progress() a few times a second.
+    // Work must not call this interface.
+    virtual void RunInWorker(const std::function<void()>& Work, TRunControl& Control,
+                             const std::function<std::string()>& Progress) = 0;
 
     // The file system: whole files as bytes. ReadFile and WriteFile raise a failure
     // with the message; WriteFile writes the whole file or nothing.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "model/Limits.h"
+#include "model/RunControl.h"
 #include "reader/DocumentSource.h"
 #include "reader/FileIO.h"
 #include "reader/HttpClient.h"
@@ -519,6 +520,90 @@ TEST(RemoteDocuments, AServerThatNeverAnswersEndsTheLoad) {
     const std::string error = ErrorOf([&] { schema.LoadNodes(Schema(Import(url)), ""); });
     ::close(fd);
     EXPECT_EQ(error.rfind("Cannot fetch " + url + ": Timeout was reached", 0), 0u) << error;
+}
+
+// ---------------------------------------------------------------------------
+// The run's control: counts, and a cancel request from another thread
+
+TEST(RunControl, CountsDocumentsNodesAndClasses) {
+    TempDir dir;
+    const std::string main = dir.Write("order.xsd", Schema(Include("common.xsd") + kElement));
+    dir.Write("common.xsd", Schema(kComplexType));
+    TRunControl control;
+    TXmlSchema schema;
+    schema.SetRunControl(&control);
+    LoadFile(schema, main);
+    EXPECT_EQ(control.Documents.load(), 2u);
+    EXPECT_EQ(control.Nodes.load(), 6u);  // schema, include, schema, complexType, sequence, element
+    TUnitOptions options;
+    options.Family = true;
+    options.Control = &control;
+    const std::string unit = schema.GenerateUnit(main, "", "", options);
+    EXPECT_EQ(control.Stage.load(), TRunStage::Generating);
+    // One count for each class the unit declares (the complex type and the element).
+    std::size_t declared = 0;
+    for (std::size_t at = unit.find(" = class("); at != std::string::npos; at = unit.find(" = class(", at + 1)) ++declared;
+    EXPECT_EQ(declared, 2u);
+    EXPECT_EQ(control.Classes.load(), declared);
+}
+
+// A request made before a step ends it at its first poll; nothing of the step is left
+// half done for a later run of the same object.
+TEST(RunControl, ACancelledRunEndsWithECancelled) {
+    std::string body;
+    for (int i = 0; i < 5000; ++i) body += "  <xsd:complexType name=\"C" + std::to_string(i) + "\"/>\n";
+    const std::string text = Schema(body);
+    TRunControl control;
+    TXmlSchema schema;
+    schema.SetRunControl(&control);
+    control.Cancel();
+    EXPECT_THROW(schema.LoadNodes(text, ""), ECancelled);
+
+    TRunControl fresh;
+    schema.SetRunControl(&fresh);
+    schema.LoadNodes(text, "");
+    fresh.Cancel();
+    TUnitOptions options;
+    options.Control = &fresh;
+    EXPECT_THROW(schema.GenerateUnit("", "", "", options), ECancelled);
+    schema.SetRunControl(nullptr);
+    EXPECT_NE(schema.GenerateUnit("", "", "").find("C4999 = class"), std::string::npos);
+}
+
+// Cancel while a fetch waits on a server that never answers: the load ends at once with
+// ECancelled, not after the transfer's own time limits.
+TEST(RunControl, CancelStopsAFetchUnderWay) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x.xsd";
+
+    TRunControl control;
+    // The request comes once the fetch has connected.
+    std::thread canceller([&] {
+        const int client = ::accept(fd, nullptr, nullptr);
+        control.Cancel();
+        if (client >= 0) {
+            char buffer[4096];
+            while (::recv(client, buffer, sizeof buffer, 0) > 0) {}  // until the client hangs up
+            ::close(client);
+        }
+    });
+    TXmlSchema schema;
+    THttpLimits limits;
+    limits.LowSpeedSeconds = 600;
+    limits.TotalTimeoutMs = 600000;
+    schema.HttpClient().SetLimits(limits);
+    schema.SetRunControl(&control);
+    EXPECT_THROW(schema.LoadNodes(Schema(Import(url)), ""), ECancelled);
+    canceller.join();
+    ::close(fd);
 }
 
 // ---------------------------------------------------------------------------

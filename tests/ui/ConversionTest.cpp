@@ -188,6 +188,81 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailingRunTest,
                          ::testing::Values(TFailureCase{false, true}, TFailureCase{false, false},
                                            TFailureCase{true, true}, TFailureCase{true, false}));
 
+// Cancel during either step of a run: nothing changes, neither the panes nor the flags,
+// and no message follows.
+struct TCancelCase {
+    bool Tree;
+    int Step;
+};
+
+class CancelledRunTest : public LogicTest, public ::testing::WithParamInterface<TCancelCase> {};
+
+TEST_P(CancelledRunTest, LeavesEverythingAsItWas) {
+    Logic.FormCreate();
+    Window.Input.Text = "<xs:schema/>";
+    Window.Output.Text = "old unit";
+    Logic.UnitSavedToFile = true;
+    Window.Log.clear();
+    Window.CancelAtStep = GetParam().Step;
+    EXPECT_TRUE(Logic.HandleEvent([&] { GetParam().Tree ? Logic.tbtViewTreeClick() : Logic.tbtGenerateClick(); }));
+    EXPECT_EQ(Window.WorkerSteps, GetParam().Step);
+    EXPECT_EQ(Window.Output.Text, "old unit");
+    EXPECT_FALSE(Window.Logged("Clear:Output"));
+    EXPECT_FALSE(Window.Logged("TabStops:Output"));
+    EXPECT_TRUE(Logic.UnitUnchanged);
+    EXPECT_TRUE(Logic.UnitSavedToFile);
+    EXPECT_FALSE(Window.StatusVisible);
+    EXPECT_EQ(Runs.Alive, 0);
+    EXPECT_TRUE(Window.Messages.empty());
+    EXPECT_FALSE(Logic.Running());
+    // The next run goes ahead as usual.
+    Window.CancelAtStep = 0;
+    Logic.tbtGenerateClick();
+    EXPECT_EQ(Window.Output.Text, Runs.Unit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CancelledRunTest,
+                         ::testing::Values(TCancelCase{false, 1}, TCancelCase{false, 2}, TCancelCase{true, 1},
+                                           TCancelCase{true, 2}));
+
+// The load and the generation are two worker steps, each named in the status window
+// before it starts.
+TEST_F(ConversionTest, EachStepRunsOnTheWorkerAfterItsStatus) {
+    Window.Input.Text = "<xs:schema/>";
+    Logic.tbtGenerateClick();
+    EXPECT_EQ(Window.WorkerSteps, 2);
+    const std::size_t loading = At(Window, "Status:Loading Nodes of XML Schema ");
+    const std::size_t generating = At(Window, "Status:Generating Delphi Classes");
+    const auto worker = std::find(Window.Log.begin() + static_cast<std::ptrdiff_t>(loading), Window.Log.end(), "Worker");
+    EXPECT_LT(static_cast<std::size_t>(worker - Window.Log.begin()), generating);
+    EXPECT_LT(generating, At(Window, "SetText:Output"));
+}
+
+struct TProgressCase {
+    TRunStage Stage;
+    uint64_t Documents, Nodes, Classes;
+    const char* Text;
+};
+
+class ProgressTextTest : public ::testing::TestWithParam<TProgressCase> {};
+
+TEST_P(ProgressTextTest, NamesTheCountsOfTheStage) {
+    const TProgressCase& c = GetParam();
+    TRunControl control;
+    control.Stage = c.Stage;
+    control.Documents = c.Documents;
+    control.Nodes = c.Nodes;
+    control.Classes = c.Classes;
+    EXPECT_EQ(TMainLogic::RunProgressText(control), c.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgressTextTest,
+                         ::testing::Values(TProgressCase{TRunStage::Reading, 1, 1, 9, "1 document, 1 node"},
+                                           TProgressCase{TRunStage::Reading, 12, 1234567, 0, "12 documents, 1,234,567 nodes"},
+                                           TProgressCase{TRunStage::Generating, 3, 999, 1000, "1,000 classes"},
+                                           TProgressCase{TRunStage::Generating, 0, 0, 1, "1 class"},
+                                           TProgressCase{TRunStage::Listing, 0, 100, 0, "100 nodes"}));
+
 TEST_F(ConversionTest, CancelAtTheSaveQuestionSkipsTheRun) {
     Window.Input.Text = "<xs:schema/>";
     Window.Output.Text = "typed by the user";
@@ -324,7 +399,7 @@ TEST_P(CommandLineConditionTest, ConvertsOnlyWhenEveryConditionHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineConditionTest,
-    ::testing::Values(TCommandLineCase{{}, false}, TCommandLineCase{{"/in/order.xsd"}, false},
+    ::testing::Values(TCommandLineCase{{}, false},
                       TCommandLineCase{{"/in/order.xsd", "/out/u.pas", "extra"}, false},
                       TCommandLineCase{{"/in/missing.xsd", "/out/u.pas"}, false},
                       TCommandLineCase{{"/in/order.xsd", "/out/exists.pas"}, false},
@@ -332,6 +407,29 @@ INSTANTIATE_TEST_SUITE_P(
                       TCommandLineCase{{"/in/order.xsd", "/nowhere/u.pas"}, false},
                       TCommandLineCase{{"/in/order.xsd", "/out/u.pas"}, true},
                       TCommandLineCase{{"/in/order.xsd", "/u.pas"}, true}));
+
+// One argument is a schema to open, as a file manager passes it; Auto Generate converts it.
+TEST_F(CommandLineTest, OneArgumentOpensTheSchema) {
+    for (const bool autoGenerate : {false, true}) {
+        Logic.AutoGenerate = autoGenerate;
+        Runs.Calls.clear();
+        Window.Arguments = {"/in/./order.xsd"};
+        Logic.FormShow();
+        EXPECT_EQ(Window.Input.Text, "<xs:schema>\r\n</xs:schema>\r\n");
+        EXPECT_EQ(Logic.OpenedFiles[0], "/in/order.xsd");
+        EXPECT_EQ(Window.Caption, "Velmora - order.xsd");
+        EXPECT_EQ(Runs.Calls.size(), autoGenerate ? 1u : 0u);
+        EXPECT_EQ(Window.Output.Text, autoGenerate ? Runs.Unit : "");
+        EXPECT_FALSE(Window.Terminated);
+        EXPECT_TRUE(Window.Written.empty());
+    }
+    Window.Arguments = {"/in/missing.xsd"};
+    Logic.FormShow();
+    ASSERT_EQ(Window.Messages.size(), 1u);
+    EXPECT_EQ(Window.Messages[0].Icon, TMsgIcon::Warning);
+    EXPECT_NE(Window.Messages[0].Text.find("(missing.xsd)"), std::string::npos);
+    EXPECT_EQ(Logic.OpenedFiles[0], "/in/order.xsd");
+}
 
 TEST_F(CommandLineTest, DoesNotWriteTheSettingsStore) {
     Window.Arguments = {"/in/order.xsd", "/out/u.pas"};

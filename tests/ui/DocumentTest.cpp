@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveQuestionTest,
                                            TQuestionCase{TModalResult::Cancel, false, false, false}));
 
 TEST_F(DocumentTest, YesThenCancelledSaveStopsTheOpenCommand) {
+    Window.Output.Text = "typed";
     Logic.UnitUnchanged = false;
     Window.Answers = {TModalResult::Yes};
     Window.SaveAnswers = {std::nullopt};
@@ -211,26 +212,74 @@ INSTANTIATE_TEST_SUITE_P(Cases, DefaultUnitNameTest,
 
 // ---- Clear ----
 
-TEST_F(DocumentTest, ClearAfterNoKeepsTheUnitMarkedChanged) {
+TEST_F(DocumentTest, ClearAfterNoLeavesNothingToAskAbout) {
     Logic.OpenSchemaFile("/s/order.xsd", "order.xsd");
     Window.Output.Text = "typed";
     Logic.memOutputChange();
+    EXPECT_TRUE(Window.ModifiedMark);
     Logic.UnitSavedToFile = true;
     Window.Log.clear();
-    Window.Answers = {TModalResult::No, TModalResult::Cancel};
+    Window.Answers = {TModalResult::No};
     Logic.tbtClearClick();
     EXPECT_TRUE(Window.Input.Text.empty());
     EXPECT_TRUE(Window.Output.Text.empty());
     EXPECT_EQ(Window.Caption, "Velmora");
     EXPECT_FALSE(Logic.UnitSavedToFile);
-    EXPECT_FALSE(Logic.UnitUnchanged);
+    EXPECT_TRUE(Logic.UnitUnchanged);
+    EXPECT_FALSE(Window.ModifiedMark);
     EXPECT_EQ(Logic.OpenedFiles[0], "/s/order.xsd");
     EXPECT_TRUE(Window.Logged("TabStops:Input") && Window.Logged("TabStops:Output"));
-    // The next command asks again although the output pane is empty.
+    // The edit was given up: the next command runs without a question.
+    Window.Input.Text = "<xs:schema/>";
     Logic.tbtGenerateClick();
-    EXPECT_EQ(Window.Messages.size(), 2u);
-    EXPECT_TRUE(Runs.Calls.empty());
+    EXPECT_EQ(Window.Messages.size(), 1u);
+    EXPECT_EQ(Runs.Calls.size(), 1u);
 }
+
+// An empty output pane holds nothing to lose, whatever the flag says (a failed run
+// leaves the pane empty and the flag as it was).
+TEST_F(DocumentTest, NoQuestionAboutAnEmptyPane) {
+    Logic.UnitUnchanged = false;
+    Window.OpenAnswers = {"/s/order.xsd"};
+    Logic.tbtOpenClick();
+    EXPECT_TRUE(Window.Messages.empty());
+    EXPECT_EQ(Logic.OpenedFiles[0], "/s/order.xsd");
+    EXPECT_TRUE(Logic.FormCloseQuery());
+    EXPECT_TRUE(Window.Messages.empty());
+}
+
+// Closing asks the question Clear and Open ask: Cancel keeps the window, No closes
+// without writing, Yes saves first (a cancelled save keeps the window).
+struct TCloseCase {
+    std::vector<TModalResult> Answers;
+    std::optional<std::string> SaveAnswer;   // the save dialog's, when it opens
+    bool Closes;
+    bool Written;
+};
+
+class CloseQuestionTest : public LogicTest, public ::testing::WithParamInterface<TCloseCase> {};
+
+TEST_P(CloseQuestionTest, ClosingWithAnUnsavedUnitAsks) {
+    const TCloseCase& c = GetParam();
+    Logic.FormCreate();
+    Window.Output.Text = "typed";
+    Logic.memOutputChange();
+    Window.Answers.assign(c.Answers.begin(), c.Answers.end());
+    if (c.SaveAnswer) Window.SaveAnswers = {c.SaveAnswer};
+    if (c.Answers.front() == TModalResult::Yes && !c.SaveAnswer) Window.SaveAnswers = {std::nullopt};
+    EXPECT_EQ(Logic.FormCloseQuery(), c.Closes);
+    ASSERT_EQ(Window.Messages.size(), 1u);
+    EXPECT_EQ(Window.Messages[0].Text, "Do you want to save the changes you made to the Delphi unit?");
+    EXPECT_EQ(Window.Messages[0].Buttons, TMsgButtons::YesNoCancel);
+    EXPECT_EQ(Window.Written.size(), c.Written ? 1u : 0u);
+    EXPECT_EQ(Window.Output.Text, "typed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CloseQuestionTest,
+                         ::testing::Values(TCloseCase{{TModalResult::Cancel}, std::nullopt, false, false},
+                                           TCloseCase{{TModalResult::No}, std::nullopt, true, false},
+                                           TCloseCase{{TModalResult::Yes}, std::string("/u/U.pas"), true, true},
+                                           TCloseCase{{TModalResult::Yes}, std::nullopt, false, false}));
 
 // ---- Open ----
 
@@ -267,6 +316,7 @@ TEST_F(DocumentTest, CancelledOpenDialogChangesNothing) {
 }
 
 TEST_F(DocumentTest, OpenOfAMissingFileWarnsAndStillResetsTheFlags) {
+    Window.Output.Text = "typed";
     Logic.UnitUnchanged = false;
     Logic.UnitSavedToFile = true;
     Window.Answers = {TModalResult::No};
@@ -297,20 +347,26 @@ TEST_F(DocumentTest, AutoGenerateRunsAfterTheOpenAndAsksAgainAfterNo) {
     Logic.AutoGenerate = true;
     Window.Output.Text = "typed";
     Logic.UnitUnchanged = false;
-    // No at the question of Open; the automatic run asks again: Cancel skips the run.
-    Window.Answers = {TModalResult::No, TModalResult::Cancel};
+    // No at the question of Open gives the edit up: the automatic run on the emptied
+    // pane asks nothing more.
+    Window.Answers = {TModalResult::No};
     Window.OpenAnswers = {"/s/order.xsd"};
     Logic.tbtOpenClick();
-    EXPECT_EQ(Window.Messages.size(), 2u);
-    EXPECT_TRUE(Runs.Calls.empty());
+    EXPECT_EQ(Window.Messages.size(), 1u);
+    ASSERT_EQ(Runs.Calls.size(), 1u);
+    EXPECT_EQ(Runs.Calls[0].FileName, "/s/order.xsd");
     EXPECT_EQ(Window.Input.Text, "<xs:schema>\r\n</xs:schema>");
+    EXPECT_EQ(Window.Output.Text, Runs.Unit);
     EXPECT_TRUE(Logic.UnitUnchanged);
 
-    Window.OpenAnswers = {"/s/other.xsd"};
+    // An edit of the new unit is asked about again; Cancel keeps it and skips the open.
+    Window.Output.Text = "typed again";
+    Logic.memOutputChange();
+    Window.Answers = {TModalResult::Cancel};
     Logic.tbtOpenClick();
-    ASSERT_EQ(Runs.Calls.size(), 1u);
-    EXPECT_EQ(Runs.Calls[0].FileName, "/s/other.xsd");
-    EXPECT_EQ(Window.Output.Text, Runs.Unit);
+    EXPECT_EQ(Window.Messages.size(), 2u);
+    EXPECT_EQ(Runs.Calls.size(), 1u);
+    EXPECT_EQ(Window.Output.Text, "typed again");
 }
 
 // ---- Recent entries and drops ----

@@ -56,6 +56,7 @@ public:
     std::set<std::string> Unwritable;
     std::vector<std::string> Arguments;
     TFindSettings Find;
+    int CancelAtStep = 0;   // the worker step (1, 2, ...) at which the user presses Cancel
 
     // ---- Record ----
     std::vector<std::string> Log;
@@ -65,7 +66,10 @@ public:
     };
     std::vector<TDialogCall> OpenDialogs, SaveDialogs;
     std::vector<std::string> StatusTexts;
+    std::vector<std::string> ProgressTexts;   // the progress line after each worker step
+    int WorkerSteps = 0;
     bool StatusVisible = false;
+    bool ModifiedMark = false;
     std::string Caption = "Velmora";
     std::map<TMenuItem, bool> MenuEnabled, MenuVisible, MenuChecked;
     std::map<TMenuItem, std::string> MenuCaption;
@@ -178,6 +182,7 @@ public:
         Caption = Text;
         Log.push_back("Caption:" + Text);
     }
+    void SetModifiedMark(bool Modified) override { ModifiedMark = Modified; }
     TWindowBounds WindowBounds() const override { return Bounds; }
     void SetWindowBounds(const TWindowBounds& B) override { Bounds = B; }
     TWindowState WindowState() const override { return State; }
@@ -207,6 +212,15 @@ public:
     void SetStatusText(const std::string& Text) override {
         StatusTexts.push_back(Text);
         Log.push_back("Status:" + Text);
+    }
+    // The step runs on this thread; a Cancel pressed during it shows once it returns, as
+    // when the run finished its step just before the request.
+    void RunInWorker(const std::function<void()>& Work, TRunControl& Control,
+                     const std::function<std::string()>& Progress) override {
+        Log.push_back("Worker");
+        if (++WorkerSteps == CancelAtStep) Control.Cancel();
+        Work();
+        ProgressTexts.push_back(Progress());
     }
 
     bool FileExists(const std::string& Path) const override { return Files.count(Path) > 0; }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -39,8 +40,13 @@ public:
     TModalResult MessageBox(const std::string& Caption, const std::string& Text, TMsgIcon Icon,
                             TMsgButtons Buttons) override {
         Messages.push_back({Caption, Text, Icon, Buttons});
-        return Buttons == TMsgButtons::OK ? TModalResult::OK : TModalResult::Cancel;
+        if (Buttons == TMsgButtons::OK) return TModalResult::OK;
+        if (Answers.empty()) return TModalResult::Cancel;
+        const TModalResult answer = Answers.front();
+        Answers.pop_front();
+        return answer;
     }
+    std::deque<TModalResult> Answers;   // for YesNoCancel boxes; Cancel once they run out
     // Shows the window, makes it the active one and lets its first showing run.
     void ShowActive() {
         show();
