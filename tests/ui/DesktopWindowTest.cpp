@@ -217,6 +217,10 @@ TEST_F(DesktopWindowTest, TheKeyboardReachesTheMenusFromAPane) {
         w.memInput()->setFocus();
     }
     EXPECT_EQ(w.memInput()->Bytes(), "");
+    // Alt alone, pressed and released, puts the menu bar in keyboard mode.
+    w.Press(Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_NE(w.menuBar()->activeAction(), nullptr);
 }
 
 // The panes hold code, which reads left to right in every language: their horizontal
