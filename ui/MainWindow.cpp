@@ -196,16 +196,16 @@ void TfrmMain::CreateActions() {
                  cut = TToolPicture::Cut, copy = TToolPicture::Copy, paste = TToolPicture::Paste,
                  tree = TToolPicture::ViewTree, generate = TToolPicture::Generate;
     add("mnuClear", QStringLiteral("&Clear"), QKeySequence(Qt::CTRL | Qt::Key_N), &clear, [this] { FLogic.tbtClearClick(); });
-    add("mnuOpen", QStringLiteral("&Open XML Schema..."), QKeySequence(Qt::CTRL | Qt::Key_O), &open, [this] { FLogic.tbtOpenClick(); });
+    add("mnuOpen", QStringLiteral("&Open XML Schema"), QKeySequence(Qt::CTRL | Qt::Key_O), &open, [this] { FLogic.tbtOpenClick(); });
     add("mnuSave", QStringLiteral("&Save Delphi Unit"), QKeySequence(Qt::CTRL | Qt::Key_S), &save, [this] { FLogic.tbtSaveClick(); });
-    add("mnuSaveAs", QStringLiteral("Save Delphi Unit &As..."), {}, nullptr, [this] { FLogic.mnuSaveAsClick(); });
+    add("mnuSaveAs", QStringLiteral("Save Delphi Unit &As"), {}, nullptr, [this] { FLogic.mnuSaveAsClick(); });
     for (int k = 1; k <= 5; ++k) {
         const std::string name = "mnuFileOpened" + std::to_string(k);
         QAction* entry = add(name.c_str(), QString(), {}, nullptr, [this, k] { FLogic.mnuFileOpenedClick(k); });
         entry->setVisible(false);
         FMenuItems[static_cast<TMenuItem>(static_cast<int>(TMenuItem::mnuFileOpened1) + k - 1)] = entry;
     }
-    add("mnuExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), nullptr, [this] { FLogic.mnuExitClick(); });
+    add("mnuExit", QStringLiteral("E&xit"), {}, nullptr, [this] { FLogic.mnuExitClick(); });
     FMenuItems[TMenuItem::mnuUndo] = add("mnuUndo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), nullptr, [this] { FLogic.mnuUndoClick(); });
     FMenuItems[TMenuItem::mnuCut] = add("mnuCut", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), &cut, [this] { FLogic.mnuCutClick(); });
     FMenuItems[TMenuItem::mnuCopy] = add("mnuCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &copy, [this] { FLogic.mnuCopyClick(); });
@@ -213,14 +213,14 @@ void TfrmMain::CreateActions() {
     FMenuItems[TMenuItem::mnuSelectAll] = add("mnuSelectAll", QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A), nullptr, [this] { FLogic.mnuSelectAllClick(); });
     add("mnuFind", QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F), nullptr, [this] { FLogic.mnuFindClick(); });
     add("mnuFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3), nullptr, [this] { FLogic.mnuFindNextClick(); });
-    add("mnuFont", QStringLiteral("F&ont..."), {}, nullptr, [this] { FLogic.mnuFontClick(); });
+    add("mnuFont", QStringLiteral("F&ont"), {}, nullptr, [this] { FLogic.mnuFontClick(); });
     add("mnuGenerateDelphiUnit", QStringLiteral("&Generate Classes"), QKeySequence(Qt::Key_F9), &generate, [this] { FLogic.tbtGenerateClick(); });
     add("mnuViewTree", QStringLiteral("&View Tree"), QKeySequence(Qt::Key_F5), &tree, [this] { FLogic.tbtViewTreeClick(); });
     QAction* familyUnit = add("mnuFamilyUnit", QStringLiteral("Whole &Family in One Unit"), {}, nullptr,
                               [this] { FLogic.mnuFamilyUnitClick(); });
     familyUnit->setCheckable(true);
     FMenuItems[TMenuItem::mnuFamilyUnit] = familyUnit;
-    add("mnuAbout", QStringLiteral("&About Velmora..."), {}, nullptr, [this] {
+    add("mnuAbout", QStringLiteral("&About..."), {}, nullptr, [this] {
         QMessageBox::about(this, QString::fromLatin1(TMainLogic::ApplicationTitle),
                            QStringLiteral("<b>Velmora</b><p>Version %1</p><p>XML Schema to Delphi unit converter.</p>")
                                .arg(QStringLiteral(VELMORA_VERSION)));

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QPalette>
@@ -120,7 +121,14 @@ void TPaneEditor::SetBytes(const std::string& Text) {
     // Room for the user's typing beyond the text: the editor's buffer would otherwise
     // be full, and the first keystrokes would copy all of a large text to a larger one.
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(Text.size() + kTypingReserve));
-    if (!Text.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(Text.size()), Text.data());
+    // A large text goes in by pieces, with the window's events (but the user's input)
+    // handled between them, so that the window keeps repainting.
+    for (std::size_t at = 0; at < Text.size();) {
+        const std::size_t piece = std::min(kAppendPiece, Text.size() - at);
+        SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(piece), Text.data() + at);
+        at += piece;
+        if (at < Text.size()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     SendScintilla(SCI_GOTOPOS, 0UL);

@@ -24,6 +24,8 @@ public:
     std::string Bytes() const;
     std::size_t ByteLength() const;
     // Replaces the text; a fresh undo memory starts with it, and the text counts as saved.
+    // A large text is taken in pieces, the window's events (not the user's input) handled
+    // between them.
     void SetBytes(const std::string& Text);
     // Clears the text without reporting a change of it.
     void ClearQuietly();
@@ -54,6 +56,8 @@ private:
     static constexpr int kMinMarginDigits = 6;
     // Bytes of typing a pane holds room for beyond a text it was given.
     static constexpr std::size_t kTypingReserve = std::size_t(1) << 20;
+    // Bytes of a large text appended at a time (some tens of milliseconds each).
+    static constexpr std::size_t kAppendPiece = std::size_t(4) << 20;
 
     QsciLexer* FLexer;
     int FMarginDigits = 0;
