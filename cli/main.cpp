@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "model/Text.h"
+#include "reader/FetchRoutes.h"
 #include "reader/FileIO.h"
+#include "reader/XmlCatalogs.h"
 #include "reader/XmlSchema.h"
 
 namespace {
@@ -37,11 +39,20 @@ void PrintUsage(std::FILE* to) {
                  "                         those of every document it includes or imports, none\n"
                  "                         of them named in the uses clause (not with --tree)\n"
                  "  --tree                 print the schema's node tree instead of a unit\n"
+                 "  --catalog FILE         resolve imported and included URLs through this OASIS\n"
+                 "                         XML catalog first (repeatable; after XML_CATALOG_FILES)\n"
+                 "  --map URL-PREFIX=FOLDER  read URLs that start with the prefix from the folder\n"
+                 "                         (repeatable; the longest prefix wins, before catalogs)\n"
+                 "  --offline              fetch nothing: maps, catalogs and the cache only\n"
+                 "  --refresh              fetch documents again although the cache holds them\n"
+                 "  --verbose              tell, for every document, where it was read from\n"
                  "  -h, --help             show this help and exit\n"
                  "  -V, --version          show the version and exit\n"
                  "\n"
                  "Line breaks of the schema are read as CR LF; the output uses CR LF.\n"
-                 "Environment: SOURCE_DATE_EPOCH fixes the date in the header (UTC).\n"
+                 "Fetched documents are kept in $XDG_CACHE_HOME/velmora (~/.cache/velmora).\n"
+                 "Environment: SOURCE_DATE_EPOCH fixes the date in the header (UTC);\n"
+                 "XML_CATALOG_FILES names catalogs (separated by blanks).\n"
                  "Exit status: 0 on success, 1 when a schema cannot be converted, 2 on a usage error.\n",
                  kProgram, kProgram, kProgram);
 }
@@ -54,6 +65,7 @@ struct Options {
     std::string programmer;
     std::string company;
     std::vector<std::string> schemas;
+    velmora::TFetchRoutes routes;
 };
 
 int UsageError(const std::string& message) {
@@ -101,6 +113,7 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
     }
     try {
         auto schema = std::make_unique<velmora::TXmlSchema>();
+        schema->SetFetchRoutes(opt.routes);
         schema->ShareDocuments(cache);
         schema->LoadNodesOwned(std::move(text), path);
         result = opt.tree ? schema->NodeTree()
@@ -141,6 +154,7 @@ bool WriteOut(const std::string& target, const std::string& bytes) {
 
 int main(int argc, char** argv) {
     Options opt;
+    std::vector<std::string> catalogs;
     bool endOfOptions = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -163,6 +177,22 @@ int main(int argc, char** argv) {
             opt.tree = true;
         } else if (a == "--family") {
             opt.family = true;
+        } else if (a == "--offline") {
+            opt.routes.Offline = true;
+        } else if (a == "--refresh") {
+            opt.routes.Refresh = true;
+        } else if (a == "--verbose") {
+            opt.routes.Report = [](const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); };
+        } else if (a == "--catalog" || a == "--map") {
+            const char* v = value(a.c_str());
+            if (!v) return UsageError("option " + a + " needs a value");
+            if (a == "--catalog") {
+                catalogs.push_back(v);
+            } else if (auto map = velmora::ParseLocationMap(v)) {
+                opt.routes.Maps.push_back(std::move(*map));
+            } else {
+                return UsageError(std::string("--map needs URL-PREFIX=FOLDER, not ") + v);
+            }
         } else if (a == "-o" || a == "--output" || a == "-d" || a == "--output-dir" || a == "--programmer" ||
                    a == "--company") {
             const char* v = value(a.c_str());
@@ -182,6 +212,17 @@ int main(int argc, char** argv) {
         return UsageError("several schemas need --output-dir");
     if (!opt.outputDir.empty() && !velmora::FolderExists(opt.outputDir))
         return UsageError("no such folder: " + opt.outputDir);
+
+    if (opt.routes.Offline && opt.routes.Refresh) return UsageError("--offline and --refresh exclude each other");
+    opt.routes.Catalogs = velmora::CatalogFilesFromEnvironment();
+    opt.routes.Catalogs.insert(opt.routes.Catalogs.end(), catalogs.begin(), catalogs.end());
+    opt.routes.CacheFolder = velmora::DefaultCacheFolder();
+    try {
+        velmora::TXmlCatalogs check(opt.routes.Catalogs);  // an unreadable catalog ends the run before it starts
+    } catch (const std::exception& e) {
+        Fail("", e.what());
+        return 1;
+    }
 
     int status = 0;
     // The schemas of one run share their included documents: each is read once.

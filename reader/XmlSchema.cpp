@@ -363,6 +363,10 @@ TXmlSchema::TXmlSchema(std::unique_ptr<IDocumentSource> Source) : TXmlSchema(Mak
     FSource = std::move(Source);
 }
 
+void TXmlSchema::SetFetchRoutes(TFetchRoutes Routes) {
+    FSource = std::make_unique<TRoutedDocumentSource>(*FHttpClient, std::move(Routes));
+}
+
 TXmlSchema::~TXmlSchema() {
     FRoot.reset();  // the tree first: its nodes point into the documents
     FDocuments.clear();

@@ -15,6 +15,7 @@
 #include "model/Limits.h"
 #include "model/XsTree.h"
 #include "reader/DocumentSource.h"
+#include "reader/FetchRoutes.h"
 #include "reader/HttpClient.h"
 
 namespace velmora {
@@ -138,6 +139,10 @@ public:
         FControl = Control;
         FHttpClient->SetRunControl(Control);
     }
+    // Every later fetch goes through Routes first: location maps, XML catalogs and the
+    // cache of fetched documents (reader/FetchRoutes.h); included files are still read
+    // from disk. A catalog that cannot be read is an error here.
+    void SetFetchRoutes(TFetchRoutes Routes);
     // Later loads take included and imported documents from Cache, and leave there those
     // they read; without a cache every load reads its documents afresh.
     void ShareDocuments(std::shared_ptr<TDocumentCache> Cache) { FCache = std::move(Cache); }

@@ -14,7 +14,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
   xvfb xauth
-  fpc libxml2-utils
+  fpc libxml2-utils libxml2-dev
 )
 
 missing=()

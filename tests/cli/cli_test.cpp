@@ -24,7 +24,9 @@ struct CliRun {
 // Runs the tool with the arguments (already quoted for the shell) in folder dir.
 CliRun Cli(const fs::path& dir, const std::string& args) {
     const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-    const std::string cmd = "cd '" + dir.string() + "' && SOURCE_DATE_EPOCH=1709640000 '" VELMORA_CLI "' " + args +
+    // Each test's cache lives in its own folder.
+    const std::string cmd = "cd '" + dir.string() + "' && SOURCE_DATE_EPOCH=1709640000 XDG_CACHE_HOME='" +
+                            (dir / ".cache").string() + "' '" VELMORA_CLI "' " + args +
                             " >'" + out.string() + "' 2>'" + err.string() + "'";
     const int raw = std::system(cmd.c_str());
     CliRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(out.string()), ReadFileBytes(err.string())};
@@ -228,3 +230,45 @@ TEST_F(CommandLine, FamilyUnitDeclaresTheIncludedTypesInsteadOfUsingTheirUnits) 
         EXPECT_EQ(Occurrences(family.out, std::string("\r\n  ") + type + " = class(TRemotable)\r\n"), 1u)
             << type << "\n" << family.out;
 }
+
+namespace {
+
+// Imports from a host that does not answer (the discard port of this machine): offline
+// names the URL the run misses, and a location map reads it from a folder instead.
+TEST_F(CommandLine, OfflineNamesTheMissingUrlAndAMapServesIt) {
+    const std::string url = "http://127.0.0.1:9/types/common.xsd";
+    Write("main.xsd",
+          "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
+          "  <xs:import namespace=\"urn:c\" schemaLocation=\"" + url + "\"/>\n"
+          "  <xs:element name=\"Order\" type=\"xs:string\"/>\n</xs:schema>\n");
+    fs::create_directories(dir / "local");
+    Write("local/common.xsd",
+          "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
+          "  <xs:complexType name=\"Party\"><xs:sequence/></xs:complexType>\n</xs:schema>\n");
+
+    const CliRun offline = Cli(dir, "--offline main.xsd");
+    EXPECT_EQ(offline.status, 1);
+    EXPECT_NE(offline.err.find("main.xsd: Cannot fetch " + url + ": offline"), std::string::npos) << offline.err;
+
+    const CliRun mapped = Cli(dir, "--offline --verbose --family --map http://127.0.0.1:9/types/=local main.xsd");
+    EXPECT_EQ(mapped.status, 0) << mapped.err;
+    EXPECT_NE(mapped.out.find("Party = class"), std::string::npos);
+    EXPECT_NE(mapped.err.find(url + ": read from local/common.xsd (map http://127.0.0.1:9/types/)"), std::string::npos)
+        << mapped.err;
+
+    struct TUsage {
+        const char* Args;
+        int Status;
+        const char* Message;
+    };
+    for (const TUsage& u : {TUsage{"--map nothing main.xsd", 2, "--map needs URL-PREFIX=FOLDER"},
+                            TUsage{"--offline --refresh main.xsd", 2, "exclude each other"},
+                            TUsage{"--catalog missing.xml main.xsd", 1, "Cannot read the XML catalog missing.xml"}}) {
+        const CliRun r = Cli(dir, u.Args);
+        EXPECT_EQ(r.status, u.Status) << u.Args;
+        EXPECT_NE(r.err.find(u.Message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+}  // namespace

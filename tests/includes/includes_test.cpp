@@ -25,9 +25,11 @@
 #include "model/Limits.h"
 #include "model/RunControl.h"
 #include "reader/DocumentSource.h"
+#include "reader/FetchRoutes.h"
 #include "reader/FileIO.h"
 #include "reader/HttpClient.h"
 #include "reader/Locations.h"
+#include "reader/XmlCatalogs.h"
 #include "reader/XmlSchema.h"
 
 namespace fs = std::filesystem;
@@ -604,6 +606,163 @@ TEST(RunControl, CancelStopsAFetchUnderWay) {
     EXPECT_THROW(schema.LoadNodes(Schema(Import(url)), ""), ECancelled);
     canceller.join();
     ::close(fd);
+}
+
+// ---------------------------------------------------------------------------
+// Fetch routes: cache, offline, catalogs and location maps
+
+// A family served over HTTP: a.xsd includes sub/b.xsd by a relative location.
+void ServeFamily(TestServer& server) {
+    server.Serve("/fam/a.xsd", Schema(Include("sub/b.xsd") + kElement));
+    server.Serve("/fam/sub/b.xsd", Schema(kComplexType));
+}
+
+// The family's files as a local copy of the server's /fam/ folder.
+void CopyFamily(const TempDir& dir, const std::string& folder) {
+    dir.Write(folder + "/a.xsd", Schema(Include("sub/b.xsd") + kElement));
+    dir.Write(folder + "/sub/b.xsd", Schema(kComplexType));
+}
+
+struct TRoutedRun {
+    std::string Unit;
+    std::vector<std::string> Report;
+};
+
+// The unit of a local schema importing Url, read through Routes.
+TRoutedRun RoutedUnit(const TempDir& dir, const std::string& Url, TFetchRoutes Routes) {
+    const std::string main = dir.Write("main.xsd", Schema(Import(Url) + kElement));
+    TRoutedRun run;
+    Routes.Report = [&run](const std::string& line) { run.Report.push_back(line); };
+    TXmlSchema schema;
+    schema.SetFetchRoutes(std::move(Routes));
+    LoadFile(schema, main);
+    TUnitOptions options;
+    options.Family = true;
+    run.Unit = schema.GenerateUnit(main, "", "", options);
+    return run;
+}
+
+bool Reported(const TRoutedRun& run, const std::string& piece) {
+    for (const std::string& line : run.Report)
+        if (line.find(piece) != std::string::npos) return true;
+    return false;
+}
+
+TEST(FetchRoutes, AFamilyFetchedOnceConvertsFromTheCacheWithTheServerGone) {
+    TempDir dir;
+    TFetchRoutes routes;
+    routes.CacheFolder = dir / "cache";
+    std::string url, online;
+    {
+        TestServer server;
+        ServeFamily(server);
+        url = server.Url("/fam/a.xsd");
+        online = RoutedUnit(dir, url, routes).Unit;
+        EXPECT_EQ(server.TotalHits(), 2);
+    }
+    ASSERT_NE(online.find("C = class"), std::string::npos);
+    routes.Offline = true;
+    const TRoutedRun cached = RoutedUnit(dir, url, routes);
+    EXPECT_EQ(cached.Unit, online);
+    EXPECT_TRUE(Reported(cached, url + ": read from the cache"));
+
+    // With an empty cache, offline names the document it misses.
+    routes.CacheFolder = dir / "empty-cache";
+    const std::string error = ErrorOf([&] { RoutedUnit(dir, url, routes); });
+    EXPECT_EQ(error.rfind("Cannot fetch " + url + ": offline", 0), 0u) << error;
+}
+
+// A damaged entry is fetched again and mended; --refresh fetches although the entry is
+// sound.
+TEST(FetchRoutes, DamagedEntriesAndRefreshFetchAgain) {
+    TempDir dir;
+    TestServer server;
+    ServeFamily(server);
+    const std::string url = server.Url("/fam/a.xsd");
+    TFetchRoutes routes;
+    routes.CacheFolder = dir / "cache";
+    const std::string online = RoutedUnit(dir, url, routes).Unit;
+    const std::string entry = CacheFileName(routes.CacheFolder, url);
+    const std::string sound = ReadFileBytes(entry);
+    ASSERT_TRUE(CacheBody(url, sound).has_value());
+    for (const std::string& damaged : {sound.substr(0, sound.size() - 3), sound + "x", std::string("garbage")}) {
+        dir.Write(fs::path(entry).lexically_relative(dir / "").string(), damaged);
+        const int before = server.Hits("/fam/a.xsd");
+        EXPECT_EQ(RoutedUnit(dir, url, routes).Unit, online);
+        EXPECT_EQ(server.Hits("/fam/a.xsd"), before + 1);
+        EXPECT_EQ(ReadFileBytes(entry), sound);
+    }
+    routes.Refresh = true;
+    const int before = server.Hits("/fam/sub/b.xsd");
+    EXPECT_EQ(RoutedUnit(dir, url, routes).Unit, online);
+    EXPECT_EQ(server.Hits("/fam/sub/b.xsd"), before + 1);
+}
+
+// A catalog and a location map each send the family's URLs to a local copy: the same
+// unit as online, no request, and the relative include inside goes through the route
+// again.
+TEST(FetchRoutes, CatalogsAndMapsReadTheFamilyFromLocalFolders) {
+    TempDir dir;
+    std::string url, online;
+    {
+        TestServer server;
+        ServeFamily(server);
+        url = server.Url("/fam/a.xsd");
+        online = RoutedUnit(dir, url, TFetchRoutes{}).Unit;
+    }
+    const std::string prefix = url.substr(0, url.size() - std::string("a.xsd").size());
+    CopyFamily(dir, "copy");
+    const std::string catalog = dir.Write(
+        "catalog.xml",
+        "<?xml version=\"1.0\"?>\n"
+        "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n"
+        "  <rewriteURI uriStartString=\"" + prefix + "\" rewritePrefix=\"copy/\"/>\n"
+        "</catalog>\n");
+    struct TCase {
+        const char* What;
+        TFetchRoutes Routes;
+        const char* Said;
+    };
+    TFetchRoutes byCatalog, byMap;
+    byCatalog.Catalogs = {catalog};
+    byMap.Maps = {TLocationMap{prefix, dir / "copy"}};
+    for (const TCase& c : {TCase{"catalog", byCatalog, "(catalog)"}, TCase{"map", byMap, "(map "}}) {
+        TFetchRoutes routes = c.Routes;
+        routes.Offline = true;  // nothing may be fetched
+        const TRoutedRun run = RoutedUnit(dir, url, routes);
+        EXPECT_EQ(run.Unit, online) << c.What;
+        EXPECT_TRUE(Reported(run, prefix + "sub/b.xsd: read from " + dir / "copy/sub/b.xsd")) << c.What;
+        EXPECT_TRUE(Reported(run, c.Said)) << c.What;
+    }
+    // A map to a folder without the file names both.
+    TFetchRoutes wrong;
+    wrong.Maps = {TLocationMap{prefix, dir / "nowhere"}};
+    const std::string error = ErrorOf([&] { RoutedUnit(dir, url, wrong); });
+    EXPECT_NE(error.find(dir / "nowhere/a.xsd"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("Cannot fetch " + url, 0), 0u) << error;
+    // So does a catalog that is not there.
+    TFetchRoutes missing;
+    missing.Catalogs = {dir / "no-catalog.xml"};
+    EXPECT_EQ(ErrorOf([&] { RoutedUnit(dir, url, missing); }),
+              "Cannot read the XML catalog " + dir / "no-catalog.xml" + ": no such file");
+}
+
+TEST(FetchRoutes, RoutePieces) {
+    const std::optional<TLocationMap> map = ParseLocationMap("http://a.example/x/=/data/x");
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->Prefix, "http://a.example/x/");
+    EXPECT_EQ(map->Folder, "/data/x");
+    for (const char* bad : {"", "=", "http://a.example/", "=/data", "http://a.example/="})
+        EXPECT_FALSE(ParseLocationMap(bad)) << bad;
+    EXPECT_EQ(PathOfFileUri("file:///data/a%20b.xsd"), "/data/a b.xsd");
+    EXPECT_EQ(PathOfFileUri("file://localhost/data/x.xsd"), "/data/x.xsd");
+    EXPECT_FALSE(PathOfFileUri("file://elsewhere/data/x.xsd"));
+    EXPECT_FALSE(PathOfFileUri("http://a.example/x.xsd"));
+    // Entries for one URL do not serve another, and the file names differ.
+    const std::string entry = CacheEntry("http://a.example/x.xsd", "<schema/>");
+    EXPECT_EQ(CacheBody("http://a.example/x.xsd#frag", entry), "<schema/>");
+    EXPECT_FALSE(CacheBody("http://a.example/y.xsd", entry));
+    EXPECT_NE(CacheFileName("/c", "http://a.example/x.xsd"), CacheFileName("/c", "http://b.example/x.xsd"));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,107 @@
+#include "reader/XmlCatalogs.h"
+
+#include <stdexcept>
+
+#ifdef VELMORA_HAVE_LIBXML2
+#include <libxml/catalog.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#endif
+
+#include "reader/FileIO.h"
+
+namespace velmora {
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+#ifdef VELMORA_HAVE_LIBXML2
+// libxml2 reports a catalog it cannot parse on its own; the error raised here says it.
+void Silent(void*, const char*, ...) {}
+#endif
+
+}  // namespace
+
+std::optional<std::string> PathOfFileUri(const std::string& Uri) {
+    std::string_view rest(Uri);
+    if (rest.substr(0, 7) != "file://") return std::nullopt;
+    rest.remove_prefix(7);
+    if (!rest.empty() && rest.front() != '/') {  // file://host/path: only the local host
+        const std::size_t slash = rest.find('/');
+        if (rest.substr(0, slash) != "localhost") return std::nullopt;
+        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash);
+    }
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && HexDigit(rest[i + 1]) >= 0 && HexDigit(rest[i + 2]) >= 0) {
+            path += static_cast<char>(HexDigit(rest[i + 1]) * 16 + HexDigit(rest[i + 2]));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+    return path;
+}
+
+#ifdef VELMORA_HAVE_LIBXML2
+
+TXmlCatalogs::TXmlCatalogs(const std::vector<std::string>& Files) {
+    xmlInitParser();
+    const auto fail = [this](const std::string& Message) {
+        xmlSetGenericErrorFunc(nullptr, nullptr);
+        for (void* catalog : FCatalogs) xmlFreeCatalog(static_cast<xmlCatalogPtr>(catalog));
+        FCatalogs.clear();
+        throw std::runtime_error(Message);
+    };
+    xmlSetGenericErrorFunc(nullptr, &Silent);
+    for (const std::string& file : Files) {
+        // libxml2 takes a missing file for an empty catalog: check first.
+        if (!FileExists(file)) fail("Cannot read the XML catalog " + file + ": no such file");
+        xmlCatalogPtr catalog = xmlLoadACatalog(file.c_str());
+        if (!catalog) fail("Cannot read the XML catalog " + file + ": not a catalog");
+        FCatalogs.push_back(catalog);
+    }
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+}
+
+TXmlCatalogs::~TXmlCatalogs() {
+    for (void* catalog : FCatalogs) xmlFreeCatalog(static_cast<xmlCatalogPtr>(catalog));
+}
+
+std::optional<std::string> TXmlCatalogs::Resolve(const std::string& Uri) const {
+    const auto* uri = reinterpret_cast<const xmlChar*>(Uri.c_str());
+    for (void* entry : FCatalogs) {
+        auto* catalog = static_cast<xmlCatalogPtr>(entry);
+        xmlChar* found = xmlACatalogResolveURI(catalog, uri);
+        if (!found) found = xmlACatalogResolveSystem(catalog, uri);
+        if (!found) continue;
+        std::string target(reinterpret_cast<const char*>(found));
+        xmlFree(found);
+        if (auto path = PathOfFileUri(target)) return path;
+        return target;
+    }
+    return std::nullopt;
+}
+
+#else
+
+TXmlCatalogs::TXmlCatalogs(const std::vector<std::string>& Files) {
+    if (!Files.empty())
+        throw std::runtime_error("Cannot read the XML catalog " + Files.front() +
+                                 ": this build has no XML catalog support (libxml2)");
+}
+
+TXmlCatalogs::~TXmlCatalogs() = default;
+
+std::optional<std::string> TXmlCatalogs::Resolve(const std::string&) const { return std::nullopt; }
+
+#endif
+
+}  // namespace velmora
