@@ -12,4 +12,5 @@ chmod 700 "$runtime"
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=$runtime
 export VELMORA_REGISTRY_DIR=$runtime/registry
+export XDG_CACHE_HOME=$runtime/cache
 ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" "$@"

@@ -60,6 +60,13 @@ void TMainLogic::mnuFamilyUnitClick() {
     W.SetMenuItemChecked(TMenuItem::mnuFamilyUnit, FamilyUnit);
 }
 
+void TMainLogic::mnuCatalogsClick() {
+    const std::optional<std::vector<std::string>> chosen = W.ExecuteCatalogsDialog(CatalogFiles);
+    if (!chosen) return;
+    CatalogFiles = *chosen;
+    SaveSettings();
+}
+
 void TMainLogic::GenerateClasses(const std::string& FileName) { ConversionRun(FileName, TRunKind::Unit); }
 
 void TMainLogic::ViewSchemaTree(const std::string& FileName) { ConversionRun(FileName, TRunKind::Tree); }
@@ -85,6 +92,11 @@ void TMainLogic::ConversionRun(const std::string& FileName, TRunKind Kind) {
         W.ShowStatusWindow();
         std::unique_ptr<ISchemaRun> schema = FSchemaRuns();
         schema->SetRunControl(&control);
+        TFetchRoutes routes;
+        routes.Catalogs = CatalogFilesFromEnvironment();
+        routes.Catalogs.insert(routes.Catalogs.end(), CatalogFiles.begin(), CatalogFiles.end());
+        routes.CacheFolder = DefaultCacheFolder();
+        schema->SetFetchRoutes(routes);
         // The worker reads copies: the window's controls belong to the window's thread.
         const std::string input = W.PaneText(TPane::Input);
         const std::string programmer = W.ToolEditText(TToolEdit::edtProgrammerName);

@@ -28,6 +28,9 @@ public:
     // Generate writes one unit for the schema's whole family: its own types and those of
     // every document it includes or imports, none of them named in the uses clause.
     bool FamilyUnit = false;
+    // XML catalog files through which imported and included URLs are resolved (after
+    // those XML_CATALOG_FILES names); fetched documents are kept in the user's cache.
+    std::vector<std::string> CatalogFiles;
     // Tab positions in dialog units: 8, 16, ..., 808 (one stop every two average
     // character widths).
     TTabStops TabStops{};
@@ -59,6 +62,7 @@ public:
     void tbtViewTreeClick();
     void tbtAutoGenerateClick();
     void mnuFamilyUnitClick();
+    void mnuCatalogsClick();
     void GenerateClasses(const std::string& FileName);
     void ViewSchemaTree(const std::string& FileName);
     void CheckConversionResult();

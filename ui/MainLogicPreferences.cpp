@@ -1,5 +1,6 @@
 // frmMain: window placement, settings, recent files and font kept in the settings store
 // of the current user.
+#include <algorithm>
 #include <string>
 
 #include "settings/BriskRegistry.h"
@@ -51,6 +52,13 @@ void TMainLogic::LoadSettings() {
     W.SetToolEditText(TToolEdit::edtCompanyName, registry.ReadString(kCurrentUser, "Settings", "CompanyName", ""));
     AutoGenerate = registry.ReadBool(kCurrentUser, "Settings", "Auto Generate", false);
     FamilyUnit = registry.ReadBool(kCurrentUser, "Settings", "Family Unit", false);
+    CatalogFiles.clear();
+    const std::string catalogs = registry.ReadString(kCurrentUser, "Settings", "XML Catalogs", "");
+    for (std::size_t at = 0; at < catalogs.size();) {
+        const std::size_t end = std::min(catalogs.find('\n', at), catalogs.size());
+        if (end > at) CatalogFiles.push_back(catalogs.substr(at, end - at));
+        at = end + 1;
+    }
     LastSavedFile = registry.ReadString(kCurrentUser, "Settings", "LastSavedFile", "");
 }
 
@@ -102,6 +110,9 @@ void TMainLogic::SaveSettings() {
     registry.WriteString(kCurrentUser, "Settings", "CompanyName", W.ToolEditText(TToolEdit::edtCompanyName));
     registry.WriteBool(kCurrentUser, "Settings", "Auto Generate", AutoGenerate);
     registry.WriteBool(kCurrentUser, "Settings", "Family Unit", FamilyUnit);
+    std::string catalogs;
+    for (const std::string& file : CatalogFiles) catalogs += (catalogs.empty() ? "" : "\n") + file;
+    registry.WriteString(kCurrentUser, "Settings", "XML Catalogs", catalogs);
     registry.WriteString(kCurrentUser, "Settings", "LastSavedFile", LastSavedFile);
 }
 

@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -220,6 +221,7 @@ void TfrmMain::CreateActions() {
                               [this] { FLogic.mnuFamilyUnitClick(); });
     familyUnit->setCheckable(true);
     FMenuItems[TMenuItem::mnuFamilyUnit] = familyUnit;
+    add("mnuCatalogs", QStringLiteral("XML &Catalogs..."), {}, nullptr, [this] { FLogic.mnuCatalogsClick(); });
     add("mnuAbout", QStringLiteral("&About..."), {}, nullptr, [this] {
         QMessageBox::about(this, QString::fromLatin1(TMainLogic::ApplicationTitle),
                            QStringLiteral("<b>Velmora</b><p>Version %1</p><p>XML Schema to Delphi unit converter.</p>")
@@ -276,6 +278,7 @@ void TfrmMain::CreateMenus() {
     tools->addAction(action("mnuViewTree"));
     tools->addSeparator();
     tools->addAction(action("mnuFamilyUnit"));
+    tools->addAction(action("mnuCatalogs"));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -513,6 +516,23 @@ std::optional<TPaneFont> TfrmMain::ExecuteFontDialog(const TPaneFont& Font) {
     if (chosen.underline()) font.Style |= fsUnderline;
     if (chosen.strikeOut()) font.Style |= fsStrikeOut;
     return font;
+}
+
+std::optional<std::vector<std::string>> TfrmMain::ExecuteCatalogsDialog(const std::vector<std::string>& Files) {
+    QStringList lines;
+    for (const std::string& file : Files) lines << PathToQt(file);
+    bool ok = false;
+    const QString text = QInputDialog::getMultiLineText(
+        this, QStringLiteral("XML Catalogs"),
+        QStringLiteral("OASIS XML catalog files that resolve imported and included URLs, one per line:"),
+        lines.join(QLatin1Char('\n')), &ok);
+    if (!ok) return std::nullopt;
+    std::vector<std::string> files;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString file = line.trimmed();
+        if (!file.isEmpty()) files.push_back(PathFromQt(file));
+    }
+    return files;
 }
 
 void TfrmMain::ShowFindDialog() {

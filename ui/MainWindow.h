@@ -46,6 +46,7 @@ public:
     std::optional<std::string> ExecuteSaveDialog(const std::string& Filter, const std::string& FileName,
                                                  const std::string& InitialDir) override;
     std::optional<TPaneFont> ExecuteFontDialog(const TPaneFont& Font) override;
+    std::optional<std::vector<std::string>> ExecuteCatalogsDialog(const std::vector<std::string>& Files) override;
     void ShowFindDialog() override;
     void CloseFindDialog() override;
     TFindSettings FindDialogSettings() const override;

@@ -15,6 +15,7 @@ public:
     }
     std::string NodeTree() override { return FSchema.NodeTree(); }
     void SetRunControl(TRunControl* Control) override { FSchema.SetRunControl(Control); }
+    void SetFetchRoutes(const TFetchRoutes& Routes) override { FSchema.SetFetchRoutes(Routes); }
 
 private:
     TXmlSchema FSchema;

@@ -10,6 +10,7 @@
 
 #include "model/RunControl.h"
 #include "model/XsTree.h"
+#include "reader/FetchRoutes.h"
 
 namespace velmora {
 
@@ -22,6 +23,8 @@ public:
     virtual std::string NodeTree() = 0;
     // The load and the generation poll Control's cancel request and count into it.
     virtual void SetRunControl(TRunControl* /*Control*/) {}
+    // Imported and included URLs go through Routes first (maps, catalogs, the cache).
+    virtual void SetFetchRoutes(const TFetchRoutes& /*Routes*/) {}
 };
 
 // Creates the object of one run.

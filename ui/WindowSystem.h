@@ -79,6 +79,9 @@ public:
                                                          const std::string& InitialDir) = 0;
     // Modal font dialog initialised with the font; the chosen font, or nothing when cancelled.
     virtual std::optional<TPaneFont> ExecuteFontDialog(const TPaneFont& Font) = 0;
+    // Modal dialog editing the list of XML catalog files, one per line; the new list, or
+    // nothing when cancelled.
+    virtual std::optional<std::vector<std::string>> ExecuteCatalogsDialog(const std::vector<std::string>& Files) = 0;
 
     // The modeless find dialog.
     virtual void ShowFindDialog() = 0;

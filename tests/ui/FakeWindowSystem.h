@@ -50,6 +50,8 @@ public:
     std::deque<std::optional<std::string>> OpenAnswers;     // open dialog results
     std::deque<std::optional<std::string>> SaveAnswers;     // save dialog results
     std::optional<TPaneFont> FontAnswer;
+    std::optional<std::vector<std::string>> CatalogsAnswer;
+    std::vector<std::vector<std::string>> CatalogsShown;
     std::map<std::string, std::string> Files;
     std::set<std::string> Folders;
     std::set<std::string> Unreadable;
@@ -131,6 +133,10 @@ public:
     std::optional<TPaneFont> ExecuteFontDialog(const TPaneFont& Font) override {
         Log.push_back("FontDialog:" + Font.Name);
         return FontAnswer;
+    }
+    std::optional<std::vector<std::string>> ExecuteCatalogsDialog(const std::vector<std::string>& Files) override {
+        CatalogsShown.push_back(Files);
+        return CatalogsAnswer;
     }
     void ShowFindDialog() override {
         FindDialogVisible = true;
@@ -256,6 +262,7 @@ struct TScriptedRuns {
         std::string Text, FileName, GenerateFileName, Programmer, Company;
         bool Generated = false, Tree = false;
         std::optional<bool> Family;   // the unit options' family switch, once GenerateUnit ran
+        TFetchRoutes Routes;
     };
     std::string Unit = "unit Uorder;\r\nend.";
     std::string Tree = "TSchema\r\n-TElement\r\n";
@@ -291,6 +298,7 @@ private:
             if (!O.FailGenerate.empty()) throw std::runtime_error(O.FailGenerate);
             return c.Text.empty() ? std::string() : O.Unit;
         }
+        void SetFetchRoutes(const TFetchRoutes& Routes) override { O.Calls.back().Routes = Routes; }
         std::string NodeTree() override {
             O.Calls.back().Tree = true;
             if (!O.FailGenerate.empty()) throw std::runtime_error(O.FailGenerate);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "../generator/EnvGuard.h"
 #include "FakeWindowSystem.h"
 #include "settings/BriskRegistry.h"
 
@@ -141,6 +142,35 @@ TEST_P(FamilyUnitPreferenceTest, SurvivesACloseAndTheNextStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OnAndOff, FamilyUnitPreferenceTest, ::testing::Bool());
+
+// The catalog list chosen in its dialog is kept, read at the next start, and every run
+// resolves through it after the catalogs of XML_CATALOG_FILES, with the user's cache.
+TEST_F(PreferencesTest, CatalogFilesAreKeptAndReachEveryRun) {
+    const TEnvGuard catalogs("XML_CATALOG_FILES", "/etc/xml/a.xml file:///etc/xml/b%20c.xml");
+    const TEnvGuard cache("XDG_CACHE_HOME", "/tmp/cache-home");
+    Logic.FormCreate();
+    EXPECT_TRUE(Logic.CatalogFiles.empty());
+    Window.CatalogsAnswer = std::vector<std::string>{"/data/one.xml", "/data/two words.xml"};
+    Logic.mnuCatalogsClick();
+    ASSERT_EQ(Window.CatalogsShown.size(), 1u);
+    EXPECT_TRUE(Window.CatalogsShown[0].empty());
+    Window.CatalogsAnswer.reset();  // cancelled: nothing changes
+    Logic.mnuCatalogsClick();
+    EXPECT_EQ(Logic.CatalogFiles.size(), 2u);
+
+    TFakeWindowSystem next;
+    TMainLogic restarted(next, Runs.Factory());
+    next.Logic = &restarted;
+    restarted.FormCreate();
+    EXPECT_EQ(restarted.CatalogFiles, (std::vector<std::string>{"/data/one.xml", "/data/two words.xml"}));
+    next.Input.Text = "<xs:schema/>";
+    restarted.tbtGenerateClick();
+    ASSERT_EQ(Runs.Calls.size(), 1u);
+    EXPECT_EQ(Runs.Calls[0].Routes.Catalogs, (std::vector<std::string>{"/etc/xml/a.xml", "/etc/xml/b c.xml",
+                                                                       "/data/one.xml", "/data/two words.xml"}));
+    EXPECT_EQ(Runs.Calls[0].Routes.CacheFolder, "/tmp/cache-home/velmora");
+    EXPECT_FALSE(Runs.Calls[0].Routes.Offline);
+}
 
 TEST_F(PreferencesTest, MaximizedCloseKeepsTheBoundsAndReopensMaximized) {
     Logic.FormCreate();
