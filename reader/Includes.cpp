@@ -28,7 +28,9 @@ void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view F
 
     std::string name;  // the document's path or URL: the file name of its walk
     Document* doc;
-    if (isImport && IsAbsoluteUrl(location)) {
+    // An absolute URL is fetched, whether an import or an include names it (joined to the
+    // folder of a local file it would name no file at all).
+    if (IsAbsoluteUrl(location)) {
         name = NormalizeUrl(location);
         doc = &RemoteDocument(name);
     } else if (IsRemoteLocation(FileName)) {

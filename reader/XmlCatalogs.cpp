@@ -1,9 +1,15 @@
 #include "reader/XmlCatalogs.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #ifdef VELMORA_HAVE_LIBXML2
 #include <libxml/catalog.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #endif
@@ -24,6 +30,7 @@ int HexDigit(char c) {
 #ifdef VELMORA_HAVE_LIBXML2
 // libxml2 reports a catalog it cannot parse on its own; the error raised here says it.
 void Silent(void*, const char*, ...) {}
+void SilentStructured(void*, xmlErrorPtr) {}
 #endif
 
 }  // namespace
@@ -56,19 +63,33 @@ TXmlCatalogs::TXmlCatalogs(const std::vector<std::string>& Files) {
     xmlInitParser();
     const auto fail = [this](const std::string& Message) {
         xmlSetGenericErrorFunc(nullptr, nullptr);
+        xmlSetStructuredErrorFunc(nullptr, nullptr);
         for (void* catalog : FCatalogs) xmlFreeCatalog(static_cast<xmlCatalogPtr>(catalog));
         FCatalogs.clear();
         throw std::runtime_error(Message);
     };
     xmlSetGenericErrorFunc(nullptr, &Silent);
+    xmlSetStructuredErrorFunc(nullptr, &SilentStructured);
     for (const std::string& file : Files) {
-        // libxml2 takes a missing file for an empty catalog: check first.
+        // libxml2 takes a missing file for an empty catalog, and reads a catalog only when
+        // it is first asked: both are checked here, so that a bad file is named at once.
         if (!FileExists(file)) fail("Cannot read the XML catalog " + file + ": no such file");
-        xmlCatalogPtr catalog = xmlLoadACatalog(file.c_str());
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(file.c_str(), nullptr), &std::free);
+        if (!real) fail("Cannot read the XML catalog " + file + ": " + std::strerror(errno));
+        xmlDocPtr doc = xmlReadFile(real.get(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (!doc) fail("Cannot read the XML catalog " + file + ": not well-formed XML");
+        const xmlNode* root = xmlDocGetRootElement(doc);
+        const bool isCatalog = root && xmlStrEqual(root->name, BAD_CAST "catalog") && root->ns &&
+                               xmlStrEqual(root->ns->href, BAD_CAST "urn:oasis:names:tc:entity:xmlns:xml:catalog");
+        xmlFreeDoc(doc);
+        if (!isCatalog) fail("Cannot read the XML catalog " + file + ": its root is no OASIS catalog element");
+        // Relative entries resolve against the catalog's own place.
+        xmlCatalogPtr catalog = xmlLoadACatalog(real.get());
         if (!catalog) fail("Cannot read the XML catalog " + file + ": not a catalog");
         FCatalogs.push_back(catalog);
     }
     xmlSetGenericErrorFunc(nullptr, nullptr);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
 }
 
 TXmlCatalogs::~TXmlCatalogs() {
@@ -77,6 +98,18 @@ TXmlCatalogs::~TXmlCatalogs() {
 
 std::optional<std::string> TXmlCatalogs::Resolve(const std::string& Uri) const {
     const auto* uri = reinterpret_cast<const xmlChar*>(Uri.c_str());
+    // A catalog it reaches through nextCatalog is read now; one that is damaged counts as
+    // empty, quietly.
+    struct TQuiet {
+        TQuiet() {
+            xmlSetGenericErrorFunc(nullptr, &Silent);
+            xmlSetStructuredErrorFunc(nullptr, &SilentStructured);
+        }
+        ~TQuiet() {
+            xmlSetGenericErrorFunc(nullptr, nullptr);
+            xmlSetStructuredErrorFunc(nullptr, nullptr);
+        }
+    } quiet;
     for (void* entry : FCatalogs) {
         auto* catalog = static_cast<xmlCatalogPtr>(entry);
         xmlChar* found = xmlACatalogResolveURI(catalog, uri);

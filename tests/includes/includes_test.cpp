@@ -212,8 +212,6 @@ TEST(LocalIncludes, UnreadableTargetsEndTheLoadNamingThePath) {
     const std::vector<Case> cases = {
         {"missing.xsd", "Can't find the include file " + folder + "missing.xsd"},
         {"folder.xsd", "Can't find the include file " + folder + "folder.xsd"},
-        // An absolute URL met in a local file is still joined to the folder.
-        {"http://127.0.0.1:1/x.xsd", "Can't find the include file " + folder + "http://127.0.0.1:1/x.xsd"},
         {"pipe.xsd", "Cannot open file " + folder + "pipe.xsd: not a regular file"},
     };
     for (const Case& c : cases) {
@@ -422,6 +420,21 @@ TEST(RemoteDocuments, ImportOverHttpUnderALocalSchema) {
     EXPECT_EQ(LoadFile(schema, main),
               Tree({"TSchema", "-TImport", "--TSchema", "---TComplexType", "----TSequence", "-TElement"}));
     EXPECT_EQ(server.AcceptHeaders(), std::vector<std::string>{"text/*"});
+}
+
+// An include by absolute URL is fetched like an import, from a local file and from a
+// fetched one alike.
+TEST(RemoteDocuments, IncludesByAbsoluteUrlAreFetched) {
+    TestServer server;
+    server.Serve("/a/inc.xsd", Schema(Include(server.Url("/b/leaf.xsd"))));
+    server.Serve("/b/leaf.xsd", Schema(kComplexType));
+    TempDir dir;
+    const std::string main = dir.Write("main.xsd", Schema(Include(server.Url("/a/inc.xsd")) + kElement));
+    TXmlSchema schema;
+    EXPECT_EQ(LoadFile(schema, main), Tree({"TSchema", "-TInclude", "--TSchema", "---TInclude", "----TSchema",
+                                            "-----TComplexType", "------TSequence", "-TElement"}));
+    EXPECT_EQ(server.Hits("/a/inc.xsd"), 1);
+    EXPECT_EQ(server.Hits("/b/leaf.xsd"), 1);
 }
 
 // Every include or relative import in a fetched document is fetched relative to
@@ -740,11 +753,16 @@ TEST(FetchRoutes, CatalogsAndMapsReadTheFamilyFromLocalFolders) {
     const std::string error = ErrorOf([&] { RoutedUnit(dir, url, wrong); });
     EXPECT_NE(error.find(dir / "nowhere/a.xsd"), std::string::npos) << error;
     EXPECT_EQ(error.rfind("Cannot fetch " + url, 0), 0u) << error;
-    // So does a catalog that is not there.
-    TFetchRoutes missing;
-    missing.Catalogs = {dir / "no-catalog.xml"};
-    EXPECT_EQ(ErrorOf([&] { RoutedUnit(dir, url, missing); }),
-              "Cannot read the XML catalog " + dir / "no-catalog.xml" + ": no such file");
+    // A catalog that is not there, or no catalog, is named before anything is read.
+    dir.Write("broken.xml", "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"><uri");
+    dir.Write("other.xml", "<schema/>");
+    for (const auto& [file, cause] : {std::pair<std::string, std::string>{"no-catalog.xml", "no such file"},
+                                      {"broken.xml", "not well-formed XML"},
+                                      {"other.xml", "its root is no OASIS catalog element"}}) {
+        TFetchRoutes bad;
+        bad.Catalogs = {dir / file};
+        EXPECT_EQ(ErrorOf([&] { RoutedUnit(dir, url, bad); }), "Cannot read the XML catalog " + dir / file + ": " + cause);
+    }
 }
 
 TEST(FetchRoutes, RoutePieces) {
