@@ -513,19 +513,34 @@ TEST(RemoteDocuments, FailedFetchesNameTheUrlAndTheCause) {
     }
 }
 
+// A listening socket on 127.0.0.1 at a free port: the kernel takes connections, nobody
+// reads or answers unless the test accepts them.
+class TSilentServer {
+public:
+    TSilentServer() {
+        FFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (FFd < 0 || ::bind(FFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(FFd, 4) != 0 ||
+            ::getsockname(FFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        Url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x.xsd";
+    }
+    ~TSilentServer() { ::close(FFd); }
+    int Fd() const { return FFd; }
+    std::string Url;
+
+private:
+    int FFd = -1;
+};
+
 // A server that takes the connection and never answers: the load ends with an error
 // once the transfer has stalled for the (shortened) low-speed time.
 TEST(RemoteDocuments, AServerThatNeverAnswersEndsTheLoad) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);  // the kernel accepts; nobody reads or answers
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x.xsd";
+    TSilentServer silent;
+    const std::string url = silent.Url;
 
     TXmlSchema schema;
     THttpLimits limits;
@@ -533,7 +548,6 @@ TEST(RemoteDocuments, AServerThatNeverAnswersEndsTheLoad) {
     limits.TotalTimeoutMs = 10000;
     schema.HttpClient().SetLimits(limits);
     const std::string error = ErrorOf([&] { schema.LoadNodes(Schema(Import(url)), ""); });
-    ::close(fd);
     EXPECT_EQ(error.rfind("Cannot fetch " + url + ": Timeout was reached", 0), 0u) << error;
 }
 
@@ -588,16 +602,9 @@ TEST(RunControl, ACancelledRunEndsWithECancelled) {
 // Cancel while a fetch waits on a server that never answers: the load ends at once with
 // ECancelled, not after the transfer's own time limits.
 TEST(RunControl, CancelStopsAFetchUnderWay) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x.xsd";
+    TSilentServer silent;
+    const int fd = silent.Fd();
+    const std::string url = silent.Url;
 
     TRunControl control;
     // The request comes once the fetch has connected.
@@ -618,7 +625,6 @@ TEST(RunControl, CancelStopsAFetchUnderWay) {
     schema.SetRunControl(&control);
     EXPECT_THROW(schema.LoadNodes(Schema(Import(url)), ""), ECancelled);
     canceller.join();
-    ::close(fd);
 }
 
 // ---------------------------------------------------------------------------
