@@ -1,11 +1,9 @@
 #include "reader/FetchRoutes.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "reader/FileIO.h"
 #include "reader/HttpClient.h"
@@ -38,14 +36,11 @@ std::string Hex(uint64_t Value) {
 // The URL without its fragment: the document is the same for every fragment.
 std::string WithoutFragment(const std::string& Url) { return Url.substr(0, Url.find('#')); }
 
-// Creates Folder and its parents, private to the user.
+// Creates Folder and its parents.
 void MakeFolders(const std::string& Folder) {
-    for (std::size_t at = 1; at <= Folder.size(); ++at) {
-        if (at != Folder.size() && Folder[at] != '/') continue;
-        const std::string part = Folder.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            throw EFileError("Cannot create folder " + part, std::strerror(errno));
-    }
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::u8path(Folder), error);
+    if (error) throw EFileError("Cannot create folder " + Folder, error.message());
 }
 
 bool IsHttp(const std::string& Location) {
@@ -61,6 +56,9 @@ std::optional<TLocationMap> ParseLocationMap(std::string_view Text) {
 }
 
 std::string DefaultCacheFolder() {
+#ifdef _WIN32
+    if (const char* local = std::getenv("LOCALAPPDATA"); local && local[0]) return std::string(local) + "\\velmora\\cache";
+#endif
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
         return std::string(cache) + "/velmora";
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/.cache/velmora";

@@ -37,8 +37,8 @@ struct TFetchRoutes {
 // either side is empty.
 std::optional<TLocationMap> ParseLocationMap(std::string_view Text);
 
-// The cache folder of the user: $XDG_CACHE_HOME/velmora, else $HOME/.cache/velmora;
-// empty when neither variable gives an absolute path.
+// The cache folder of the user: $XDG_CACHE_HOME/velmora, else $HOME/.cache/velmora
+// (%LOCALAPPDATA%\velmora\cache on Windows); empty when no variable gives a place.
 std::string DefaultCacheFolder();
 
 // The catalog files the XML_CATALOG_FILES variable names (separated by blanks, as
