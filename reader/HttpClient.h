@@ -1,6 +1,7 @@
 // The HTTP client through which the reader fetches imported and remotely included
 // schemas: one GET per document, the body as bytes. The reader knows only this
-// interface; the libcurl implementation lives in CurlHttpClient.cpp.
+// interface; the implementations live in CurlHttpClient.cpp (libcurl, everywhere but
+// Windows) and WinHttpClient.cpp (the system's WinHTTP, on Windows).
 #pragma once
 
 #include <cstddef>
@@ -48,7 +49,21 @@ protected:
     THttpLimits FLimits;
 };
 
+#ifdef _WIN32
+// The client on WinHTTP. Thread-compatible: one client per thread.
+std::unique_ptr<IHttpClient> MakeWinHttpClient();
+#else
 // The client on libcurl. Thread-compatible: one client per thread.
 std::unique_ptr<IHttpClient> MakeCurlHttpClient();
+#endif
+
+// The client of this system: WinHTTP on Windows, libcurl elsewhere.
+inline std::unique_ptr<IHttpClient> MakePlatformHttpClient() {
+#ifdef _WIN32
+    return MakeWinHttpClient();
+#else
+    return MakeCurlHttpClient();
+#endif
+}
 
 }  // namespace velmora

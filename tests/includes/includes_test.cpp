@@ -1,5 +1,8 @@
 // Includes and imports against real files in temporary folders and a real HTTP
 // server on 127.0.0.1.
+#ifdef _WIN32
+#include "WinTestServer.h"
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -7,6 +10,7 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,7 @@
 #include <initializer_list>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,8 +39,10 @@ using namespace velmora;
 
 namespace {
 
+#ifndef _WIN32
 // The test server is reached directly, whatever proxy the environment names.
 const int kNoProxy = ::setenv("no_proxy", "127.0.0.1", 1);
+#endif
 
 // The tree listing of the given lines: each line ends with CR LF.
 std::string Tree(std::initializer_list<const char*> lines) {
@@ -58,11 +65,23 @@ const std::string kElement = "  <xsd:element name=\"e\" type=\"xsd:string\"/>\n"
 
 class TempDir {
 public:
+#ifdef _WIN32
+    // A new folder of a name no other test run has taken.
+    TempDir() {
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && FPath.empty(); ++attempt) {
+            const fs::path p = fs::temp_directory_path() / ("velmora-includes-" + std::to_string(random()));
+            if (fs::create_directory(p)) FPath = p;
+        }
+        if (FPath.empty()) throw std::runtime_error("no temporary folder");
+    }
+#else
     TempDir() {
         std::string tmpl = (fs::temp_directory_path() / "velmora-includes-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
         FPath = tmpl;
     }
+#endif
     ~TempDir() {
         std::error_code ec;
         fs::remove_all(FPath, ec);
@@ -97,6 +116,9 @@ std::string ErrorOf(F&& call) {
     return {};
 }
 
+#ifdef _WIN32
+using test::TestServer;
+#else
 // An HTTP server on 127.0.0.1 at a free port, serving documents from a table and
 // recording every request.
 class TestServer {
@@ -172,6 +194,7 @@ private:
     std::map<std::string, int> FHits;
     std::vector<std::string> FAccept;
 };
+#endif
 
 // ---------------------------------------------------------------------------
 // Local files
@@ -199,7 +222,9 @@ TEST(LocalIncludes, EachDocumentResolvesAgainstItsOwnFolder) {
 
 TEST(LocalIncludes, UnreadableTargetsEndTheLoadNamingThePath) {
     TempDir dir;
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo((dir / "pipe.xsd").c_str(), 0600), 0);
+#endif
     fs::create_directories(dir / "folder.xsd");
     struct Case {
         std::string Location;
@@ -211,7 +236,9 @@ TEST(LocalIncludes, UnreadableTargetsEndTheLoadNamingThePath) {
         {"folder.xsd", "Can't find the include file " + folder + "folder.xsd"},
         // An absolute URL met in a local file is still joined to the folder.
         {"http://127.0.0.1:1/x.xsd", "Can't find the include file " + folder + "http://127.0.0.1:1/x.xsd"},
+#ifndef _WIN32  // Windows keeps no pipes among the files of a folder
         {"pipe.xsd", "Cannot open file " + folder + "pipe.xsd: not a regular file"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Location);
@@ -293,7 +320,7 @@ TEST(LocalIncludes, EachFileIsReadOncePerLoad) {
         dir.Write("main.xsd", Schema(Include("leaf.xsd") + Include("./leaf.xsd") + Include("mid.xsd")));
     dir.Write("mid.xsd", Schema(Include("leaf.xsd")));
     dir.Write("leaf.xsd", Schema(kElement));
-    auto client = MakeCurlHttpClient();
+    auto client = MakePlatformHttpClient();
     auto source = std::make_unique<CountingSource>(*client);
     CountingSource& counter = *source;
     TXmlSchema schema(std::move(source));
@@ -317,7 +344,7 @@ TEST(LocalIncludes, LoadsSharingACacheReadEachDocumentOnce) {
     };
     for (const Case c : {Case{true, 1}, Case{false, 2}}) {
         SCOPED_TRACE(c.Shared ? "shared" : "not shared");
-        auto client = MakeCurlHttpClient();
+        auto client = MakePlatformHttpClient();
         auto source = std::make_unique<CountingSource>(*client);
         CountingSource& counter = *source;
         TXmlSchema schema(std::move(source));
@@ -500,6 +527,10 @@ TEST(RemoteDocuments, FailedFetchesNameTheUrlAndTheCause) {
 // A server that takes the connection and never answers: the load ends with an error
 // once the transfer has stalled for the (shortened) low-speed time.
 TEST(RemoteDocuments, AServerThatNeverAnswersEndsTheLoad) {
+#ifdef _WIN32
+    test::TListener listener;  // Windows accepts; nobody reads or answers
+    const std::string url = "http://127.0.0.1:" + std::to_string(listener.Port()) + "/x.xsd";
+#else
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
     sockaddr_in addr{};
@@ -510,6 +541,7 @@ TEST(RemoteDocuments, AServerThatNeverAnswersEndsTheLoad) {
     ASSERT_EQ(::listen(fd, 4), 0);  // the kernel accepts; nobody reads or answers
     ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
     const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x.xsd";
+#endif
 
     TXmlSchema schema;
     THttpLimits limits;
@@ -517,7 +549,11 @@ TEST(RemoteDocuments, AServerThatNeverAnswersEndsTheLoad) {
     limits.TotalTimeoutMs = 10000;
     schema.HttpClient().SetLimits(limits);
     const std::string error = ErrorOf([&] { schema.LoadNodes(Schema(Import(url)), ""); });
+#ifdef _WIN32
+    listener.Close();
+#else
     ::close(fd);
+#endif
     EXPECT_EQ(error.rfind("Cannot fetch " + url + ": Timeout was reached", 0), 0u) << error;
 }
 
