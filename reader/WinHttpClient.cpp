@@ -52,7 +52,9 @@ private:
 std::string FailureText(DWORD code) {
     const std::string system = WinErrorText(code, L"winhttp.dll");
     switch (code) {
-        case ERROR_WINHTTP_TIMEOUT: return std::string(kTimeoutReason) + " (" + system + ")";
+        case ERROR_WINHTTP_TIMEOUT:
+        case WSAETIMEDOUT:  // the socket's own timeout, as Wine reports it
+            return std::string(kTimeoutReason) + " (" + system + ")";
         case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "Couldn't resolve host name (" + system + ")";
         case ERROR_WINHTTP_CANNOT_CONNECT: return "Couldn't connect to server (" + system + ")";
         default: return system;
@@ -162,6 +164,10 @@ private:
                                 static_cast<int>(std::min(connectMs, left)), static_cast<int>(std::min(stallMs, left)),
                                 static_cast<int>(std::min(stallMs, left))))
             fail(GetLastError());
+        // The wait for the response's headers has a timeout of its own (Wine's default is
+        // none): a server that takes the request and never answers has stalled too.
+        DWORD headersMs = std::min(stallMs, left);
+        WinHttpSetOption(request.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersMs, sizeof headersMs);
         std::wstring headers;
         if (!FAccept.empty()) {
             std::wstring accept;
