@@ -68,7 +68,8 @@ echo "windows: tests under Wine" >&2
 ctest --test-dir "$win_dir" --output-on-failure -j"$(nproc)"
 
 # The units of velmora-cli.exe and of the Linux build, byte for byte: every worked
-# example, and UBL's 97 main documents one unit per schema and as one family unit.
+# example (into files and to standard output), and UBL's documents one unit per
+# schema and the invoice's family as one unit.
 "$here/scripts/setup.sh"
 linux_cli=$linux_dir/cli/velmora-cli
 win_cli=$win_dir/cli/velmora-cli.exe
@@ -87,7 +88,7 @@ done
 ubl=$here/../shared/corpus/oasis-ubl-2.5/maindoc
 if [[ -d $ubl ]]; then
   mkdir -p "$out/linux/ubl" "$out/windows/ubl"
-  ubl_main=("$ubl"/*.xsd)
+  ubl_main=("$ubl"/*.xsd "$ubl"/../common/*.xsd)
   "$linux_cli" --output-dir "$out/linux/ubl" "${ubl_main[@]}"
   "$wine" "$win_cli" --output-dir "Z:$out/windows/ubl" "${ubl_main[@]/#/Z:}"
   "$linux_cli" --family -o "$out/linux/ubl-family.pas" "$ubl/UBL-Invoice-2.5.xsd"

@@ -321,16 +321,24 @@ TEST_P(WinBrokenTest, OperationsFailWithTheirMessages) {
   EXPECT_EQ(ValueCount(true, "Software\\Norvanta\\Quillon\\1.0\\Settings"), c.prepare ? 0 : -1);
 }
 
+// The registry's own bounds: a key name of at most 255 characters, a value name of at
+// most 16383.
+const std::string kLongSection(300, 'k');
+const std::string kLongName(20000, 'n');
+
+void CreateSettingsKey() {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
 const BrokenCase kBrokenCases[] = {
     // Names are UTF-8 in the program; bytes that are none cannot become a registry name.
-    {"NameNotUtf8", "Settings", "Wid\xFF", [] {
-       HKEY key = nullptr;
-       ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &key,
-                                 nullptr),
-                 ERROR_SUCCESS);
-       RegCloseKey(key);
-     }},
+    {"NameNotUtf8", "Settings", "Wid\xFF", CreateSettingsKey},
     {"SectionNotUtf8", "Sett\xC3(ings", "Width", nullptr},
+    {"SectionNameTooLong", kLongSection.c_str(), "Width", nullptr},
+    {"ValueNameTooLong", "Settings", kLongName.c_str(), CreateSettingsKey},
 };
 
 INSTANTIATE_TEST_SUITE_P(Broken, WinBrokenTest, ::testing::ValuesIn(kBrokenCases),
