@@ -56,7 +56,13 @@ std::string FailureText(DWORD code) {
         case WSAETIMEDOUT:  // the socket's own timeout, as Wine reports it
             return std::string(kTimeoutReason) + " (" + system + ")";
         case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "Couldn't resolve host name (" + system + ")";
-        case ERROR_WINHTTP_CANNOT_CONNECT: return "Couldn't connect to server (" + system + ")";
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+        case WSAECONNREFUSED:
+            return "Couldn't connect to server (" + system + ")";
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "Weird server reply (" + system + ")";
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+        case WSAECONNRESET:
+            return "Failure when receiving data from the peer (" + system + ")";
         default: return system;
     }
 }
@@ -200,9 +206,9 @@ private:
         const std::string tooLarge = what + "the document is larger than " + SizeText(FLimits.MaxBodyBytes);
         // A body whose announced length is too large is refused before it arrives.
         const std::wstring length = QueryText(request.Get(), WINHTTP_QUERY_CONTENT_LENGTH);
-        if (!length.empty()) {
-            unsigned long long announced = 0;
-            bool digits = true;
+        unsigned long long announced = 0;
+        bool digits = !length.empty();
+        if (digits) {
             for (wchar_t c : length) {
                 if (c < L'0' || c > L'9' || announced > (~0ull - 9) / 10) {
                     digits = false;
@@ -225,6 +231,10 @@ private:
             if (got > FLimits.MaxBodyBytes - body.size()) throw EHttpError(tooLarge);
             body.append(buffer.data(), got);
         }
+        // WinHTTP ends a body cut short by the server as if it were whole.
+        if (digits && body.size() < announced)
+            throw EHttpError(what + "Transferred a partial file (transfer closed with " +
+                             std::to_string(announced - body.size()) + " bytes remaining to read)");
         return body;
     }
 
