@@ -53,6 +53,8 @@ export WINEPREFIX=$win_dir/wine-prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
+# Wine turns the command line and file names into Windows' UTF-16 by the Unix locale.
+export LC_ALL=C.UTF-8
 mkdir -p "$WINEPREFIX"
 wineserver=$(dirname "$wine")/wineserver
 [[ -x $wineserver ]] || wineserver=$(command -v wineserver || true)
@@ -85,6 +87,27 @@ for schema in "${goldens[@]}"; do  # standard output too: no CR turned into CR C
   "$wine" "$win_cli" "${header[@]}" "Z:$schema" >"$out/windows/$(basename "$schema").stdout"
   "$linux_cli" "${header[@]}" "$schema" >"$out/linux/$(basename "$schema").stdout"
 done
+# The same schemas with CR LF line breaks, and names beyond ASCII through the command
+# line (the .exe reads it in its wide form) to the file system, both ways.
+mkdir -p "$out/crlf" "$out/linux/crlf" "$out/windows/crlf"
+for schema in "${goldens[@]}"; do
+  sed 's/$/\r/' "$schema" >"$out/crlf/$(basename "$schema")"
+done
+crlf=("$out"/crlf/*.xsd)
+"$linux_cli" "${header[@]}" --output-dir "$out/linux/crlf" "${crlf[@]}"
+"$wine" "$win_cli" "${header[@]}" --output-dir "Z:$out/windows/crlf" "${crlf[@]/#/Z:}"
+wide_name="Größe ✓ 日本.xsd"
+cp "$here/tests/golden/note.xsd" "$out/crlf/$wide_name"
+"$linux_cli" "${header[@]}" -o "$out/linux/Ünit ✓.pas" "$out/crlf/$wide_name"
+"$wine" "$win_cli" "${header[@]}" -o "Z:$out/windows/Ünit ✓.pas" "Z:$out/crlf/$wide_name"
+# A schema that is not there: exit status 1, and the message names the file.
+status=0
+"$wine" "$win_cli" "Z:$out/crlf/missing ✓.xsd" >/dev/null 2>"$out/stderr.txt" || status=$?
+if [[ $status -ne 1 ]] || ! grep -q "^velmora-cli: Cannot open file Z:$out/crlf/missing ✓.xsd: " "$out/stderr.txt"; then
+  cat "$out/stderr.txt" >&2
+  echo "windows: velmora-cli.exe on a missing schema: exit status $status, message above" >&2
+  exit 1
+fi
 ubl=$here/../shared/corpus/oasis-ubl-2.5/maindoc
 if [[ -d $ubl ]]; then
   mkdir -p "$out/linux/ubl" "$out/windows/ubl"
