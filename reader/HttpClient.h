@@ -19,7 +19,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The bounds of one fetch. The defaults are the program's; tests shorten them.
+// The bounds of one fetch. The defaults are the program's; tests shorten them. A time
+// of 0 sets no bound (the connection then waits as long as the whole fetch may).
 struct THttpLimits {
     long ConnectTimeoutMs = limits::kHttpConnectTimeoutSeconds * 1000;
     long LowSpeedBytesPerSecond = limits::kHttpLowSpeedBytesPerSecond;

@@ -19,6 +19,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,12 +127,15 @@ public:
 
 private:
     // The milliseconds left of the whole fetch; raises the timeout when none are.
+    // A limit of 0 or less is no limit, as with libcurl; WinHTTP takes timeouts as int.
     DWORD Remaining(const std::string& what, ULONGLONG start) const {
+        constexpr ULONGLONG kLongest = INT_MAX;
+        if (FLimits.TotalTimeoutMs <= 0) return static_cast<DWORD>(kLongest);
         const ULONGLONG spent = GetTickCount64() - start;
-        const ULONGLONG total = FLimits.TotalTimeoutMs > 0 ? static_cast<ULONGLONG>(FLimits.TotalTimeoutMs) : 0;
+        const ULONGLONG total = static_cast<ULONGLONG>(FLimits.TotalTimeoutMs);
         if (spent >= total)
             throw EHttpError(what + kTimeoutReason + " (more than " + std::to_string(total) + " ms in all)");
-        return static_cast<DWORD>(std::min<ULONGLONG>(total - spent, MAXDWORD - 1));
+        return static_cast<DWORD>(std::min(total - spent, kLongest));
     }
 
     // One request. A redirect sets location and returns nothing; a 2xx response returns
@@ -155,9 +159,13 @@ private:
         if (path.empty()) path = L"/";
         path += extra;
 
-        const DWORD connectMs = static_cast<DWORD>(std::max(FLimits.ConnectTimeoutMs, 1L));
-        const DWORD stallMs = static_cast<DWORD>(std::max(FLimits.LowSpeedSeconds, 1L) * 1000);
         const DWORD left = Remaining(what, start);
+        const DWORD connectMs = FLimits.ConnectTimeoutMs > 0 ? static_cast<DWORD>(FLimits.ConnectTimeoutMs) : left;
+        const bool stallLimit = FLimits.LowSpeedSeconds > 0 && FLimits.LowSpeedBytesPerSecond > 0;
+        const DWORD stallMs =
+            stallLimit ? static_cast<DWORD>(std::min<ULONGLONG>(static_cast<ULONGLONG>(FLimits.LowSpeedSeconds) * 1000,
+                                                                INT_MAX))
+                       : left;
         THandle connection(WinHttpConnect(FSession, host.c_str(), parts.nPort, 0));
         if (!connection.Get()) fail(GetLastError());
         THandle request(WinHttpOpenRequest(connection.Get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,

@@ -496,6 +496,20 @@ TEST(RemoteDocuments, RedirectsAreFollowed) {
     EXPECT_EQ(schema.NodeTree(), Tree({"TSchema", "-TImport", "--TSchema", "---TElement"}));
 }
 
+// Times of 0 set no bound: the fetch goes through rather than ending at once.
+TEST(RemoteDocuments, ZeroTimesSetNoBound) {
+    TestServer server;
+    server.Serve("/types.xsd", Schema(kElement));
+    TXmlSchema schema;
+    THttpLimits limits;
+    limits.ConnectTimeoutMs = 0;
+    limits.TotalTimeoutMs = 0;
+    limits.LowSpeedSeconds = 0;
+    schema.HttpClient().SetLimits(limits);
+    EXPECT_EQ(ErrorOf([&] { schema.LoadNodes(Schema(Import(server.Url("/types.xsd"))), ""); }), "");
+    EXPECT_EQ(schema.NodeTree(), Tree({"TSchema", "-TImport", "--TSchema", "---TElement"}));
+}
+
 TEST(RemoteDocuments, FailedFetchesNameTheUrlAndTheCause) {
     TestServer server;
     const std::string big(5000, ' ');
