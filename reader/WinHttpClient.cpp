@@ -87,10 +87,12 @@ bool IsRedirect(DWORD status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// Where a Location header leads from url: an absolute URL as it stands, a path from the
-// root of url's host, anything else relative to url's folder.
+// Where a Location header leads from url: a URL with a scheme as it stands (one other
+// than http and https is then refused), a path from the root of url's host, anything
+// else relative to url's folder.
 std::string RedirectTarget(const std::string& url, const std::string& location) {
-    if (IsAbsoluteUrl(location)) return location;
+    const std::size_t scheme = location.find("://");
+    if (scheme != std::string::npos && scheme < location.find_first_of("/?#")) return location;
     if (StartsWith(location, "//")) return url.substr(0, url.find("://") + 1) + location;
     if (StartsWith(location, "/")) {
         const std::size_t hostStart = url.find("://") + 3;
@@ -148,7 +150,11 @@ private:
         parts.dwStructSize = sizeof parts;
         parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength =
             static_cast<DWORD>(-1);
-        if (!WinHttpCrackUrl(wurl.c_str(), static_cast<DWORD>(wurl.size()), 0, &parts)) fail(GetLastError());
+        if (!WinHttpCrackUrl(wurl.c_str(), static_cast<DWORD>(wurl.size()), 0, &parts)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_WINHTTP_UNRECOGNIZED_SCHEME) throw EHttpError(what + "Unsupported protocol");
+            fail(error);
+        }
         if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
             throw EHttpError(what + "Unsupported protocol");
         const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);

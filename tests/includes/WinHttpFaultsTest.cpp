@@ -111,6 +111,12 @@ TEST(WinHttpFaults, EachEndsTheLoadWithTheUrlAndTheCause) {
              Send(s, "HTTP/1.1 302 Found\r\nLocation: /s.xsd\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
          },
          "Number of redirects hit maximum amount (Maximum (10) redirects followed)"},
+        {"redirect to another protocol",
+         [](SOCKET s, const std::string&) {
+             Send(s, "HTTP/1.1 301 Moved Permanently\r\nLocation: ftp://127.0.0.1/s.xsd\r\nContent-Length: 0\r\n"
+                     "Connection: close\r\n\r\n");
+         },
+         "Unsupported protocol"},
         {"100 MiB announced",
          [](SOCKET s, const std::string&) {
              if (Send(s, "HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\nConnection: close\r\n\r\n"))
