@@ -7,6 +7,21 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include "reader/WinText.h"
+#endif
+
 #include "model/Text.h"
 #include "reader/FetchRoutes.h"
 #include "reader/FileIO.h"
@@ -150,9 +165,34 @@ bool WriteOut(const std::string& target, const std::string& bytes) {
     return true;
 }
 
+#ifdef _WIN32
+// The arguments as UTF-8: main's own are in the ANSI code page, which cannot hold every
+// file name, so they are taken from the wide command line.
+std::vector<std::string> Utf8Arguments() {
+    std::vector<std::string> out;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return out;
+    for (int i = 0; i < count; ++i) out.push_back(velmora::WideToUtf8(wide[i]));
+    LocalFree(wide);
+    return out;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The unit's CR LF goes out as it is, not as CR CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::vector<std::string> utf8 = Utf8Arguments();
+    std::vector<char*> utf8Pointers;
+    for (std::string& a : utf8) utf8Pointers.push_back(a.data());
+    if (!utf8.empty()) {
+        argc = static_cast<int>(utf8.size());
+        argv = utf8Pointers.data();
+    }
+#endif
     Options opt;
     std::vector<std::string> catalogs;
     bool endOfOptions = false;
@@ -236,7 +276,11 @@ int main(int argc, char** argv) {
         std::string target = opt.output;
         if (!opt.outputDir.empty()) {
             target = opt.outputDir;
+#ifdef _WIN32
+            if (target.back() != '/' && target.back() != '\\' && target.back() != ':') target += '\\';
+#else
             if (target.back() != '/') target += '/';
+#endif
             target += velmora::DefaultUnitFileName(path);
         }
         if (!WriteOut(target, result)) status = 1;

@@ -1,10 +1,50 @@
 #include "model/HugePages.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <cstdint>
 
 namespace velmora {
+
+#ifdef _WIN32
+
+// Windows gives large pages only to processes holding a privilege; the blocks are plain
+// pages here, aligned as on other systems. The advice is a no-op.
+void AdviseHugePages(void* Data, std::size_t Size) {
+    (void)Data;
+    (void)Size;
+}
+
+void* AllocateHugeBlock(std::size_t Size) {
+    // Reserved with one huge page to spare; the aligned run inside is committed.
+    char* base = static_cast<char*>(VirtualAlloc(nullptr, Size + kHugePageBytes, MEM_RESERVE, PAGE_NOACCESS));
+    if (!base) return nullptr;
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(base) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    if (!VirtualAlloc(reinterpret_cast<void*>(aligned), Size, MEM_COMMIT, PAGE_READWRITE)) {
+        VirtualFree(base, 0, MEM_RELEASE);
+        return nullptr;
+    }
+    return reinterpret_cast<void*>(aligned);
+}
+
+// The whole reservation goes, found from the block by its allocation base.
+void ReleaseHugeBlock(void* Block, std::size_t Size) {
+    (void)Size;
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(Block, &info, sizeof info) != 0) VirtualFree(info.AllocationBase, 0, MEM_RELEASE);
+}
+
+#else
 
 void AdviseHugePages(void* Data, std::size_t Size) {
 #ifdef MADV_HUGEPAGE
@@ -32,5 +72,7 @@ void* AllocateHugeBlock(std::size_t Size) {
 }
 
 void ReleaseHugeBlock(void* Block, std::size_t Size) { ::munmap(Block, Size); }
+
+#endif  // _WIN32
 
 }  // namespace velmora

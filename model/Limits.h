@@ -88,3 +88,12 @@ namespace velmora::limits {
 inline constexpr int kMaxAliasSteps = 64;
 
 }  // namespace velmora::limits
+
+namespace velmora::limits {
+
+// Names tried for the temporary file beside a unit file being written (Windows, where
+// no mkstemp picks one): each name is new unless another writer took it a moment ago,
+// so a few tries suffice, and a folder that refuses them all fails the write.
+inline constexpr int kTemporaryNameAttempts = 100;
+
+}  // namespace velmora::limits

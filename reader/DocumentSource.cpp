@@ -1,17 +1,69 @@
 #include "reader/DocumentSource.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "reader/WinText.h"
+#else
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#endif
 #include <memory>
 
 #include "model/Limits.h"
 #include "reader/FileIO.h"
 
 namespace velmora {
+
+#ifdef _WIN32
+
+// The canonical name is the file's final path (links followed, the letters' case as on
+// disk), so two spellings of one file, "C:\A\x.xsd" and "c:/a/./X.XSD", give one name.
+std::optional<std::string> TStandardDocumentSource::LocateFile(const std::string& path) {
+    std::wstring wide;
+    if (path.empty() || !Utf8ToWide(path, wide)) return std::nullopt;
+    HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool isFile = GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    std::wstring finalPath(MAX_PATH, L'\0');
+    DWORD units = isFile ? GetFinalPathNameByHandleW(file, finalPath.data(), static_cast<DWORD>(finalPath.size()), 0) : 0;
+    if (units >= finalPath.size()) {
+        finalPath.resize(units + 1);
+        units = GetFinalPathNameByHandleW(file, finalPath.data(), static_cast<DWORD>(finalPath.size()), 0);
+    }
+    CloseHandle(file);
+    if (!isFile) return std::nullopt;
+    if (units == 0 || units >= finalPath.size()) {
+        // No finalPath path (some file systems): the full path, in one case.
+        units = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+        if (units == 0) return std::nullopt;
+        finalPath.assign(units, L'\0');
+        units = GetFullPathNameW(wide.c_str(), units, finalPath.data(), nullptr);
+        if (units == 0 || units >= finalPath.size()) return std::nullopt;
+        CharUpperBuffW(finalPath.data(), units);
+    }
+    finalPath.resize(units);
+    return WideToUtf8(finalPath);
+}
+
+std::string TStandardDocumentSource::ReadFile(const std::string& path) {
+    // ReadFileBytes refuses folders, devices and pipes and files over the limit.
+    return ReadFileBytes(path);
+}
+
+#else
 
 std::optional<std::string> TStandardDocumentSource::LocateFile(const std::string& path) {
     struct stat st {};
@@ -33,5 +85,7 @@ std::string TStandardDocumentSource::ReadFile(const std::string& path) {
         throw EFileError(what, "larger than 4 GiB");
     return ReadFileBytes(path);
 }
+
+#endif  // _WIN32
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "model/Text.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,9 +14,12 @@
 
 #include "model/HugePages.h"
 #include "model/Limits.h"
+#endif
 
 namespace velmora {
 
+// The file calls on Windows (wide-character names, ReplaceFileW) are in WinFileIO.cpp.
+#ifndef _WIN32
 namespace {
 
 std::string Cause(int err) { return std::strerror(err); }
@@ -121,10 +125,11 @@ bool FolderExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+#endif  // !_WIN32
 
 std::string_view FileNamePart(std::string_view path) {
 #ifdef _WIN32
-    const std::size_t p = path.find_last_of("\\:");
+    const std::size_t p = path.find_last_of("/\\:");
 #else
     const std::size_t p = path.rfind('/');
 #endif

@@ -34,8 +34,8 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);    // a regular file (a folder does not count)
 bool FolderExists(const std::string& path);
 
-// The file-name part of a path: what follows the last separator ("/" here; "\" or
-// ":" on Windows).
+// The file-name part of a path: what follows the last separator ("/" here; "/", "\"
+// or ":" on Windows).
 std::string_view FileNamePart(std::string_view path);
 
 // The unit name made from a schema's file name or location: the part after the last "/"

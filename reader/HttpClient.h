@@ -1,6 +1,7 @@
 // The HTTP client through which the reader fetches imported and remotely included
 // schemas: one GET per document, the body as bytes. The reader knows only this
-// interface; the libcurl implementation lives in CurlHttpClient.cpp.
+// interface; the implementations live in CurlHttpClient.cpp (libcurl, everywhere but
+// Windows) and WinHttpClient.cpp (the system's WinHTTP, on Windows).
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The bounds of one fetch. The defaults are the program's; tests shorten them.
+// The bounds of one fetch. The defaults are the program's; tests shorten them. A time
+// of 0 sets no bound (the connection then waits as long as the whole fetch may).
 struct THttpLimits {
     long ConnectTimeoutMs = limits::kHttpConnectTimeoutSeconds * 1000;
     long LowSpeedBytesPerSecond = limits::kHttpLowSpeedBytesPerSecond;
@@ -53,7 +55,21 @@ protected:
     const TRunControl* FControl = nullptr;
 };
 
+#ifdef _WIN32
+// The client on WinHTTP. Thread-compatible: one client per thread.
+std::unique_ptr<IHttpClient> MakeWinHttpClient();
+#else
 // The client on libcurl. Thread-compatible: one client per thread.
 std::unique_ptr<IHttpClient> MakeCurlHttpClient();
+#endif
+
+// The client of this system: WinHTTP on Windows, libcurl elsewhere.
+inline std::unique_ptr<IHttpClient> MakePlatformHttpClient() {
+#ifdef _WIN32
+    return MakeWinHttpClient();
+#else
+    return MakeCurlHttpClient();
+#endif
+}
 
 }  // namespace velmora

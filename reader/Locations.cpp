@@ -72,7 +72,7 @@ bool IsAbsoluteUrl(std::string_view text) {
 
 std::string_view FolderPart(std::string_view path) {
 #ifdef _WIN32
-    const std::size_t p = path.find_last_of("\\:");
+    const std::size_t p = path.find_last_of("/\\:");
 #else
     const std::size_t p = path.rfind('/');
 #endif

@@ -16,7 +16,7 @@ bool IsRemoteLocation(std::string_view name);
 bool IsAbsoluteUrl(std::string_view text);
 
 // The folder part of a local path, separator included; empty when it has none. On
-// Windows the separators are "\" and ":", elsewhere "/".
+// Windows the separators are "/", "\" and ":", elsewhere "/".
 std::string_view FolderPart(std::string_view path);
 
 // The folder part of a URL: up to and including its last "/" or "\" before any query

@@ -1,5 +1,6 @@
 #include "reader/XmlCatalogs.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,11 @@ std::optional<std::string> PathOfFileUri(const std::string& Uri) {
         }
     }
     if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+#ifdef _WIN32
+    // file:///C:/dir/x.xsd names C:/dir/x.xsd.
+    if (path.size() > 2 && path[0] == '/' && std::isalpha(static_cast<unsigned char>(path[1])) && path[2] == ':')
+        path.erase(0, 1);
+#endif
     return path;
 }
 

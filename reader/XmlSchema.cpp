@@ -351,7 +351,7 @@ TDocumentCache::Document::Action ActionOf(std::string_view tag, const TXsdBindin
 
 }  // namespace
 
-TXmlSchema::TXmlSchema() : TXmlSchema(MakeCurlHttpClient()) {}
+TXmlSchema::TXmlSchema() : TXmlSchema(MakePlatformHttpClient()) {}
 
 TXmlSchema::TXmlSchema(std::unique_ptr<IHttpClient> HttpClient)
     : FRoot(std::make_unique<TNodeCollection>()), FHttpClient(std::move(HttpClient)) {
@@ -359,7 +359,7 @@ TXmlSchema::TXmlSchema(std::unique_ptr<IHttpClient> HttpClient)
     FSource = std::make_unique<TStandardDocumentSource>(*FHttpClient);
 }
 
-TXmlSchema::TXmlSchema(std::unique_ptr<IDocumentSource> Source) : TXmlSchema(MakeCurlHttpClient()) {
+TXmlSchema::TXmlSchema(std::unique_ptr<IDocumentSource> Source) : TXmlSchema(MakePlatformHttpClient()) {
     FSource = std::move(Source);
 }
 

@@ -8,22 +8,30 @@
 
 namespace velmora::test {
 
+#ifdef _WIN32
+// The C runtime's environment; an empty value removes the variable.
+inline void SetEnv(const char* Name, const char* Value) { _putenv_s(Name, Value ? Value : ""); }
+inline void ResetTimeZone() { _tzset(); }
+#else
+inline void SetEnv(const char* Name, const char* Value) {
+    if (Value)
+        setenv(Name, Value, 1);
+    else
+        unsetenv(Name);
+}
+inline void ResetTimeZone() { tzset(); }
+#endif
+
 class TEnvGuard {
 public:
     TEnvGuard(const char* Name, const char* Value) : FName(Name) {
         if (const char* old = std::getenv(Name)) FOld = old;
-        if (Value)
-            setenv(Name, Value, 1);
-        else
-            unsetenv(Name);
-        tzset();
+        SetEnv(Name, Value);
+        ResetTimeZone();
     }
     ~TEnvGuard() {
-        if (FOld)
-            setenv(FName.c_str(), FOld->c_str(), 1);
-        else
-            unsetenv(FName.c_str());
-        tzset();
+        SetEnv(FName.c_str(), FOld ? FOld->c_str() : nullptr);
+        ResetTimeZone();
     }
     TEnvGuard(const TEnvGuard&) = delete;
     TEnvGuard& operator=(const TEnvGuard&) = delete;

@@ -1,5 +1,8 @@
 // Includes and imports against real files in temporary folders and a real HTTP
 // server on 127.0.0.1.
+#ifdef _WIN32
+#include "WinTestServer.h"
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -7,6 +10,7 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,7 @@
 #include <initializer_list>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,8 +42,10 @@ using namespace velmora;
 
 namespace {
 
+#ifndef _WIN32
 // The test server is reached directly, whatever proxy the environment names.
 const int kNoProxy = ::setenv("no_proxy", "127.0.0.1", 1);
+#endif
 
 // The tree listing of the given lines: each line ends with CR LF.
 std::string Tree(std::initializer_list<const char*> lines) {
@@ -61,11 +68,23 @@ const std::string kElement = "  <xsd:element name=\"e\" type=\"xsd:string\"/>\n"
 
 class TempDir {
 public:
+#ifdef _WIN32
+    // A new folder of a name no other test run has taken.
+    TempDir() {
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && FPath.empty(); ++attempt) {
+            const fs::path p = fs::temp_directory_path() / ("velmora-includes-" + std::to_string(random()));
+            if (fs::create_directory(p)) FPath = p;
+        }
+        if (FPath.empty()) throw std::runtime_error("no temporary folder");
+    }
+#else
     TempDir() {
         std::string tmpl = (fs::temp_directory_path() / "velmora-includes-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
         FPath = tmpl;
     }
+#endif
     ~TempDir() {
         std::error_code ec;
         fs::remove_all(FPath, ec);
@@ -100,6 +119,9 @@ std::string ErrorOf(F&& call) {
     return {};
 }
 
+#ifdef _WIN32
+using test::TestServer;
+#else
 // An HTTP server on 127.0.0.1 at a free port, serving documents from a table and
 // recording every request.
 class TestServer {
@@ -175,6 +197,7 @@ private:
     std::map<std::string, int> FHits;
     std::vector<std::string> FAccept;
 };
+#endif
 
 // ---------------------------------------------------------------------------
 // Local files
@@ -202,7 +225,9 @@ TEST(LocalIncludes, EachDocumentResolvesAgainstItsOwnFolder) {
 
 TEST(LocalIncludes, UnreadableTargetsEndTheLoadNamingThePath) {
     TempDir dir;
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo((dir / "pipe.xsd").c_str(), 0600), 0);
+#endif
     fs::create_directories(dir / "folder.xsd");
     struct Case {
         std::string Location;
@@ -212,7 +237,9 @@ TEST(LocalIncludes, UnreadableTargetsEndTheLoadNamingThePath) {
     const std::vector<Case> cases = {
         {"missing.xsd", "Can't find the include file " + folder + "missing.xsd"},
         {"folder.xsd", "Can't find the include file " + folder + "folder.xsd"},
+#ifndef _WIN32  // Windows keeps no pipes among the files of a folder
         {"pipe.xsd", "Cannot open file " + folder + "pipe.xsd: not a regular file"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Location);
@@ -294,7 +321,7 @@ TEST(LocalIncludes, EachFileIsReadOncePerLoad) {
         dir.Write("main.xsd", Schema(Include("leaf.xsd") + Include("./leaf.xsd") + Include("mid.xsd")));
     dir.Write("mid.xsd", Schema(Include("leaf.xsd")));
     dir.Write("leaf.xsd", Schema(kElement));
-    auto client = MakeCurlHttpClient();
+    auto client = MakePlatformHttpClient();
     auto source = std::make_unique<CountingSource>(*client);
     CountingSource& counter = *source;
     TXmlSchema schema(std::move(source));
@@ -318,7 +345,7 @@ TEST(LocalIncludes, LoadsSharingACacheReadEachDocumentOnce) {
     };
     for (const Case c : {Case{true, 1}, Case{false, 2}}) {
         SCOPED_TRACE(c.Shared ? "shared" : "not shared");
-        auto client = MakeCurlHttpClient();
+        auto client = MakePlatformHttpClient();
         auto source = std::make_unique<CountingSource>(*client);
         CountingSource& counter = *source;
         TXmlSchema schema(std::move(source));
@@ -485,6 +512,20 @@ TEST(RemoteDocuments, RedirectsAreFollowed) {
     EXPECT_EQ(schema.NodeTree(), Tree({"TSchema", "-TImport", "--TSchema", "---TElement"}));
 }
 
+// Times of 0 set no bound: the fetch goes through rather than ending at once.
+TEST(RemoteDocuments, ZeroTimesSetNoBound) {
+    TestServer server;
+    server.Serve("/types.xsd", Schema(kElement));
+    TXmlSchema schema;
+    THttpLimits limits;
+    limits.ConnectTimeoutMs = 0;
+    limits.TotalTimeoutMs = 0;
+    limits.LowSpeedSeconds = 0;
+    schema.HttpClient().SetLimits(limits);
+    EXPECT_EQ(ErrorOf([&] { schema.LoadNodes(Schema(Import(server.Url("/types.xsd"))), ""); }), "");
+    EXPECT_EQ(schema.NodeTree(), Tree({"TSchema", "-TImport", "--TSchema", "---TElement"}));
+}
+
 TEST(RemoteDocuments, FailedFetchesNameTheUrlAndTheCause) {
     TestServer server;
     const std::string big(5000, ' ');
@@ -517,6 +558,9 @@ TEST(RemoteDocuments, FailedFetchesNameTheUrlAndTheCause) {
 // reads or answers unless the test accepts them.
 class TSilentServer {
 public:
+#ifdef _WIN32
+    TSilentServer() : Url("http://127.0.0.1:" + std::to_string(FListener.Port()) + "/x.xsd") {}
+#else
     TSilentServer() {
         FFd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -530,10 +574,20 @@ public:
     }
     ~TSilentServer() { ::close(FFd); }
     int Fd() const { return FFd; }
+#endif
+
+#ifdef _WIN32
+private:
+    test::TListener FListener;
+
+public:
+#endif
     std::string Url;
 
+#ifndef _WIN32
 private:
     int FFd = -1;
+#endif
 };
 
 // A server that takes the connection and never answers: the load ends with an error
@@ -599,6 +653,7 @@ TEST(RunControl, ACancelledRunEndsWithECancelled) {
     EXPECT_NE(schema.GenerateUnit("", "", "").find("C4999 = class"), std::string::npos);
 }
 
+#ifndef _WIN32  // the test accepts the connection with the POSIX calls
 // Cancel while a fetch waits on a server that never answers: the load ends at once with
 // ECancelled, not after the transfer's own time limits.
 TEST(RunControl, CancelStopsAFetchUnderWay) {
@@ -626,6 +681,7 @@ TEST(RunControl, CancelStopsAFetchUnderWay) {
     EXPECT_THROW(schema.LoadNodes(Schema(Import(url)), ""), ECancelled);
     canceller.join();
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // Fetch routes: cache, offline, catalogs and location maps
@@ -717,6 +773,12 @@ TEST(FetchRoutes, DamagedEntriesAndRefreshFetchAgain) {
     EXPECT_EQ(server.Hits("/fam/sub/b.xsd"), before + 1);
 }
 
+#ifdef _WIN32
+constexpr bool kHaveCatalogs = false;  // the Windows build has no libxml2
+#else
+constexpr bool kHaveCatalogs = true;
+#endif
+
 // A catalog and a location map each send the family's URLs to a local copy: the same
 // unit as online, no request, and the relative include inside goes through the route
 // again.
@@ -746,6 +808,11 @@ TEST(FetchRoutes, CatalogsAndMapsReadTheFamilyFromLocalFolders) {
     byCatalog.Catalogs = {catalog};
     byMap.Maps = {TLocationMap{prefix, dir / "copy"}};
     for (const TCase& c : {TCase{"catalog", byCatalog, "(catalog)"}, TCase{"map", byMap, "(map "}}) {
+        if (!kHaveCatalogs && c.Routes.Maps.empty()) {
+            EXPECT_NE(ErrorOf([&] { RoutedUnit(dir, url, c.Routes); }).find("has no XML catalog support"),
+                      std::string::npos);
+            continue;
+        }
         TFetchRoutes routes = c.Routes;
         routes.Offline = true;  // nothing may be fetched
         const TRoutedRun run = RoutedUnit(dir, url, routes);
@@ -762,6 +829,7 @@ TEST(FetchRoutes, CatalogsAndMapsReadTheFamilyFromLocalFolders) {
     // A catalog that is not there, or no catalog, is named before anything is read.
     dir.Write("broken.xml", "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"><uri");
     dir.Write("other.xml", "<schema/>");
+    if (!kHaveCatalogs) return;
     for (const auto& [file, cause] : {std::pair<std::string, std::string>{"no-catalog.xml", "no such file"},
                                       {"broken.xml", "not well-formed XML"},
                                       {"other.xml", "its root is no OASIS catalog element"}}) {

@@ -87,6 +87,13 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
   EXPECT_EQ(a.exitCode, 0) << a.output;
   EXPECT_EQ(b.exitCode, 0) << b.output;
 
+#ifdef _WIN32
+  // Each value is the number in its name: A0 = 0 ... B999 = 999; nothing else is there.
+  for (const char* prefix : {"A", "B"})
+    for (int i = 0; i < kCount; ++i)
+      ASSERT_EQ(registry_.ReadInteger(true, "Settings", prefix + std::to_string(i), -1), i) << prefix << i;
+  EXPECT_EQ(ValueCount(true, "Software\\Norvanta\\Quillon\\1.0\\Settings"), 2 * kCount);
+#else
   const std::string inSettings =
       "FROM registry WHERE path = 'Software\\Norvanta\\Quillon\\1.0\\Settings'";
   EXPECT_EQ(Query(UserStore(), "SELECT count(*) " + inSettings), std::to_string(2 * kCount));
@@ -95,8 +102,10 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
                                    " AND type = 'REG_DWORD' AND name = substr(name, 1, 1) || data"),
             std::to_string(2 * kCount));
   EXPECT_EQ(registry_.ReadInteger(true, "Settings", "B999", -1), kCount - 1);
+#endif
 }
 
+#ifndef _WIN32
 // A copy that finds the brand-new store still write-locked by another copy creating it
 // waits for it: SQLite refuses the switch to WAL at once there, without the busy timeout.
 TEST_F(RegistryTest, NewStoreStillLockedByItsCreatorIsWaitedFor) {
@@ -116,6 +125,7 @@ TEST_F(RegistryTest, NewStoreStillLockedByItsCreatorIsWaitedFor) {
   sqlite3_close(creator);
   EXPECT_EQ(registry_.ReadInteger(true, "Settings", "Width", -1), 640);
 }
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace registry_test

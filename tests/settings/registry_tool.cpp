@@ -10,6 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#endif
 
 #include "settings/BriskRegistry.h"
 
@@ -25,6 +39,27 @@ std::string Bool(bool value) { return value ? "true" : "false"; }
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Arguments as UTF-8 (main's own are in the ANSI code page) and output without CR.
+  _setmode(_fileno(stdout), _O_BINARY);
+  std::vector<std::string> utf8;
+  int count = 0;
+  if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 0; i < count; ++i) {
+      const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+      std::string arg(size > 0 ? size - 1 : 0, '\0');
+      if (size > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
+      utf8.push_back(arg);
+    }
+    LocalFree(wide);
+  }
+  std::vector<char*> pointers;
+  for (std::string& a : utf8) pointers.push_back(a.data());
+  if (!pointers.empty()) {
+    argc = static_cast<int>(pointers.size());
+    argv = pointers.data();
+  }
+#endif
   if (argc < 5) return Usage();
   const std::string rootArg = argv[1], op = argv[2], section = argv[3], name = argv[4];
   if (rootArg != "user" && rootArg != "machine") return Usage();

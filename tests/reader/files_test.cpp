@@ -1,0 +1,187 @@
+// Files and paths as this system spells them: the parts of a path (on Windows "\", "/"
+// and a drive letter's ":" separate), UTF-8 names through to the file system, bytes
+// read and written as they are (CR LF stays CR LF), a unit file put in place whole, and
+// the canonical name under which two spellings of one file meet.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reader/DocumentSource.h"
+#include "reader/FileIO.h"
+#include "reader/HttpClient.h"
+#include "reader/Locations.h"
+
+namespace fs = std::filesystem;
+using namespace velmora;
+
+namespace {
+
+fs::path U8(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+// A new folder for one test, removed with everything in it afterwards.
+class TScratch {
+public:
+    TScratch() {
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && FPath.empty(); ++attempt) {
+            const fs::path p = fs::temp_directory_path() / ("velmora-files-" + std::to_string(random()));
+            if (fs::create_directory(p)) FPath = p;
+        }
+        if (FPath.empty()) throw std::runtime_error("no temporary folder");
+    }
+    ~TScratch() {
+        std::error_code ec;
+        fs::remove_all(FPath, ec);
+    }
+    // The UTF-8 path of a name in the folder, with the system's own separator.
+    std::string operator/(const std::string& name) const {
+        const std::u8string folder = FPath.u8string();
+        return std::string(folder.begin(), folder.end()) + static_cast<char>(fs::path::preferred_separator) + name;
+    }
+    // The names in the folder, as UTF-8.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(FPath)) {
+            const std::u8string n = e.path().filename().u8string();
+            names.emplace_back(n.begin(), n.end());
+        }
+        return names;
+    }
+
+private:
+    fs::path FPath;
+};
+
+template <class F>
+std::string ErrorOf(F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(PathParts, FolderFileAndDefaultUnitName) {
+    struct Case {
+        const char* Path;
+        const char* Folder;
+        const char* File;
+        const char* Unit;
+    };
+    const Case cases[] = {
+        {"a/b/order-codes_v2.xsd", "a/b/", "order-codes_v2.xsd", "Uordercodesv2.pas"},
+        {"UBL-Invoice-2.5.xsd", "", "UBL-Invoice-2.5.xsd", "UUBLInvoice25.pas"},
+#ifdef _WIN32
+        {"C:\\Schemas\\order-codes_v2.xsd", "C:\\Schemas\\", "order-codes_v2.xsd", "Uordercodesv2.pas"},
+        {"C:note.xsd", "C:", "note.xsd", "Unote.pas"},
+        {"D:/mixed\\sub/price.xsd", "D:/mixed\\sub/", "price.xsd", "Uprice.pas"},
+        {"\\\\server\\share\\UBL-Invoice-2.5.xsd", "\\\\server\\share\\", "UBL-Invoice-2.5.xsd",
+         "UUBLInvoice25.pas"},
+#else
+        // A backslash is a letter of a name here; the unit name still ends at it.
+        {"dir\\note.xsd", "", "dir\\note.xsd", "Unote.pas"},
+        {"C:note.xsd", "", "C:note.xsd", "UCnote.pas"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(FolderPart(c.Path), c.Folder);
+        EXPECT_EQ(FileNamePart(c.Path), c.File);
+        EXPECT_EQ(DefaultUnitFileName(c.Path), c.Unit);
+    }
+}
+
+// Names beyond ASCII reach the file system as the same letters (on Windows through the
+// wide-character calls, not the ANSI code page), and the bytes come back unchanged.
+TEST(Files, Utf8NamesAndBytesRoundTrip) {
+    TScratch dir;
+    const std::string bytes = "<xs:schema/>\r\nline two\nÄ\r\n\x1a end";  // CR LF, LF, Ctrl-Z kept
+    for (const std::string name : {"Größe ✓.xsd", "日本語.pas", "plain.xsd"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / name;
+        WriteFileAtomically(path, bytes);
+        EXPECT_TRUE(FileExists(path));
+        EXPECT_EQ(ReadFileBytes(path), bytes);
+    }
+    std::vector<std::string> names = dir.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Größe ✓.xsd", "plain.xsd", "日本語.pas"}));
+}
+
+TEST(Files, ANewUnitReplacesTheOldWholeAndLeavesNothingBeside) {
+    TScratch dir;
+    const std::string unit = dir / "Unote.pas";
+    WriteFileAtomically(unit, std::string(100000, 'o'));
+    WriteFileAtomically(unit, "new\r\n");
+    EXPECT_EQ(ReadFileBytes(unit), "new\r\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"Unote.pas"});
+}
+
+// Each failure names the file and the cause, and changes nothing on disk.
+TEST(Files, FailuresNameTheFileAndTheCause) {
+    TScratch dir;
+    fs::create_directory(U8(dir / "folder.pas"));
+    const std::string missingFolder = dir / "none" + static_cast<char>(fs::path::preferred_separator) + "U.pas";
+    struct Case {
+        std::string What;
+        std::function<void()> Call;
+        std::string Message;  // ending in ": " where the system's cause follows
+    };
+    const std::vector<Case> cases = {
+        {"read a folder", [&] { ReadFileBytes(dir / "folder.pas"); },
+         "Cannot open file " + (dir / "folder.pas") + ": it is a folder"},
+        {"read a missing file", [&] { ReadFileBytes(dir / "missing.xsd"); },
+         "Cannot open file " + (dir / "missing.xsd") + ": "},
+        {"write over a folder", [&] { WriteFileAtomically(dir / "folder.pas", "x"); },
+         "Cannot create file " + (dir / "folder.pas") + ": "},
+        {"write into a missing folder", [&] { WriteFileAtomically(missingFolder, "x"); },
+         "Cannot create file " + missingFolder + ": "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string message = ErrorOf(c.Call);
+        if (c.Message.ends_with(": ")) {
+            EXPECT_EQ(message.rfind(c.Message, 0), 0u) << message;
+            EXPECT_GT(message.size(), c.Message.size()) << "no cause";
+        } else {
+            EXPECT_EQ(message, c.Message);
+        }
+    }
+    EXPECT_TRUE(FolderExists(dir / "folder.pas"));
+    EXPECT_FALSE(FileExists(dir / "folder.pas"));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"folder.pas"});
+}
+
+// Spellings of one file give one canonical name; another file, a folder or nothing
+// give another name or none.
+TEST(Files, SpellingsOfOneFileMeetUnderOneName) {
+    TScratch dir;
+    fs::create_directory(U8(dir / "sub"));
+    const std::string file = dir / "Types.xsd";
+    WriteFileAtomically(file, "x");
+    WriteFileAtomically(dir / "Other.xsd", "y");
+    auto client = MakePlatformHttpClient();
+    TStandardDocumentSource source(*client);
+    const std::optional<std::string> canonical = source.LocateFile(file);
+    ASSERT_TRUE(canonical);
+    std::vector<std::string> spellings = {dir / "sub/../Types.xsd", dir / "./Types.xsd"};
+#ifdef _WIN32
+    spellings.push_back(dir / "sub\\..\\TYPES.XSD");
+    std::string forward = file;
+    std::replace(forward.begin(), forward.end(), '\\', '/');
+    spellings.push_back(forward);
+#endif
+    for (const std::string& s : spellings) EXPECT_EQ(source.LocateFile(s), canonical) << s;
+    EXPECT_NE(source.LocateFile(dir / "Other.xsd"), canonical);
+    EXPECT_EQ(source.LocateFile(dir / "sub"), std::nullopt);
+    EXPECT_EQ(source.LocateFile(dir / "missing.xsd"), std::nullopt);
+}
+
+}  // namespace
