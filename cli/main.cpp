@@ -3,10 +3,13 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "model/Limits.h"
 #include "model/Text.h"
 #include "reader/FileIO.h"
 #include "reader/XmlSchema.h"
@@ -37,11 +40,16 @@ void PrintUsage(std::FILE* to) {
                  "                         those of every document it includes or imports, none\n"
                  "                         of them named in the uses clause (not with --tree)\n"
                  "  --tree                 print the schema's node tree instead of a unit\n"
+                 "  --max-memory SIZE      the memory one schema's load may take (512M, 2G, ...;\n"
+                 "                         default a quarter of the machine's memory, at most 4G)\n"
                  "  -h, --help             show this help and exit\n"
                  "  -V, --version          show the version and exit\n"
                  "\n"
                  "Line breaks of the schema are read as CR LF; the output uses CR LF.\n"
-                 "Environment: SOURCE_DATE_EPOCH fixes the date in the header (UTC).\n"
+                 "Environment: SOURCE_DATE_EPOCH fixes the date in the header (UTC);\n"
+                 "VELMORA_MAX_MEMORY is the default of --max-memory.\n"
+                 "A unit file that is a symbolic link is replaced where the link leads; a device\n"
+                 "or a pipe (-o /dev/stdout) is written directly. A batch writes each unit file once.\n"
                  "Exit status: 0 on success, 1 when a schema cannot be converted, 2 on a usage error.\n",
                  kProgram, kProgram, kProgram);
 }
@@ -54,6 +62,7 @@ struct Options {
     std::string programmer;
     std::string company;
     std::vector<std::string> schemas;
+    std::optional<std::size_t> maxMemory;  // --max-memory
 };
 
 int UsageError(const std::string& message) {
@@ -90,7 +99,13 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
              bool last, std::string& result) {
     std::string text;
     try {
-        text = velmora::NormalizeLineBreaks(velmora::ReadFileBytes(path));
+        std::string raw = velmora::ReadFileBytes(path);  // errors name the file
+        try {
+            text = velmora::NormalizeLineBreaks(raw);
+        } catch (const std::exception& e) {
+            Fail(path, e.what());
+            return false;
+        }
     } catch (const std::exception& e) {
         Fail("", e.what());
         return false;
@@ -102,6 +117,11 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
     try {
         auto schema = std::make_unique<velmora::TXmlSchema>();
         schema->ShareDocuments(cache);
+        if (opt.maxMemory) {
+            velmora::TLoadLimits limits;
+            limits.MaxMemoryBytes = *opt.maxMemory;
+            schema->SetLoadLimits(limits);
+        }
         schema->LoadNodesOwned(std::move(text), path);
         result = opt.tree ? schema->NodeTree()
                           : schema->GenerateUnit(path, opt.programmer, opt.company, velmora::TUnitOptions{opt.family});
@@ -164,10 +184,15 @@ int main(int argc, char** argv) {
         } else if (a == "--family") {
             opt.family = true;
         } else if (a == "-o" || a == "--output" || a == "-d" || a == "--output-dir" || a == "--programmer" ||
-                   a == "--company") {
+                   a == "--company" || a == "--max-memory") {
             const char* v = value(a.c_str());
             if (!v) return UsageError("option " + a + " needs a value");
-            if (a == "-o" || a == "--output") opt.output = v;
+            if (a == "--max-memory") {
+                opt.maxMemory = velmora::ParseByteCount(v);
+                if (!opt.maxMemory || *opt.maxMemory < velmora::limits::kMinLoadMemoryBytes)
+                    return UsageError(std::string("--max-memory ") + v + " is no memory budget (a count of bytes such as 512M or 2G, at least " +
+                                      velmora::ByteCountText(velmora::limits::kMinLoadMemoryBytes) + ")");
+            } else if (a == "-o" || a == "--output") opt.output = v;
             else if (a == "-d" || a == "--output-dir") opt.outputDir = v;
             else if (a == "--programmer") opt.programmer = v;
             else opt.company = v;
@@ -183,22 +208,42 @@ int main(int argc, char** argv) {
     if (!opt.outputDir.empty() && !velmora::FolderExists(opt.outputDir))
         return UsageError("no such folder: " + opt.outputDir);
 
+    if (!opt.maxMemory) {
+        std::string error;
+        opt.maxMemory = velmora::MemoryBudgetFromEnvironment(error);
+        if (!error.empty()) return UsageError(error);
+    }
+
     int status = 0;
     // The schemas of one run share their included documents: each is read once.
     auto cache = std::make_shared<velmora::TDocumentCache>();
+    // The unit files this run has written, each with the schema it was written for: two
+    // schemas whose names give one unit name (a-b.xsd and ab.xsd) must not write one file
+    // twice, the second silently replacing the first.
+    std::map<std::string, std::string> written;
     for (const std::string& path : opt.schemas) {
-        std::string result;
-        if (!Convert(opt, path, cache, &path == &opt.schemas.back(), result)) {
-            status = 1;
-            continue;
-        }
         std::string target = opt.output;
         if (!opt.outputDir.empty()) {
             target = opt.outputDir;
             if (target.back() != '/') target += '/';
             target += velmora::DefaultUnitFileName(path);
         }
-        if (!WriteOut(target, result)) status = 1;
+        if (auto it = written.find(target); it != written.end()) {
+            Fail(path, "its unit file " + target + " was written for " + it->second +
+                           " in this run; it is not overwritten");
+            status = 1;
+            continue;
+        }
+        std::string result;
+        if (!Convert(opt, path, cache, &path == &opt.schemas.back(), result)) {
+            status = 1;
+            continue;
+        }
+        if (!WriteOut(target, result)) {
+            status = 1;
+            continue;
+        }
+        if (!target.empty()) written.emplace(target, path);
     }
     return status;
 }

@@ -45,10 +45,10 @@ void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view F
     }
     if (FDepth >= limits::kMaxIncludeDepth)
         throw ELimitError("Includes and imports nest more than " + std::to_string(limits::kMaxIncludeDepth) +
-                           " levels deep at " + name);
+                           " levels deep at " + HideUserInfo(name));
     if (++FWalks > FLoadLimits.MaxWalks)
         throw ELimitError("The load walks more than " + std::to_string(FLoadLimits.MaxWalks) +
-                          " included and imported documents (the walk limit) at " + name);
+                          " included and imported documents (the walk limit) at " + HideUserInfo(name));
 
     // Marks the document as walked for exactly as long as its walk lasts.
     struct ChainLink {
@@ -71,6 +71,10 @@ TXmlSchema::Document& TXmlSchema::CachedDocument(const std::string& Key, std::st
     if (FCache) {
         auto it = FCache->FByLocation.find(Key);
         if (it != FCache->FByLocation.end()) {
+            const Document& cached = *it->second;
+            ChargeMemory(cached.Text.capacity() + cached.Tags.capacity() * sizeof(TTagSpan) +
+                             cached.Actions.capacity() * sizeof(Document::Action),
+                         FileName);
             FDocuments.push_back(it->second);  // the tree views into its text
             return *it->second;
         }
@@ -96,7 +100,16 @@ TXmlSchema::Document& TXmlSchema::LocalDocument(const std::string& Path, bool Is
             // most of the bytes. (A cut never joins a CR to an LF: its markers stay.)
             std::string raw = FSource->ReadFile(Path);
             PreprocessInPlace(raw);
-            std::string text = NormalizeLineBreaks(raw);
+            // The limit holds for the text as it will be kept, its final CR LF included.
+            const std::size_t max = FLoadLimits.MaxDocumentBytes;
+            std::string text;
+            try {
+                text = NormalizeLineBreaks(raw, max < 2 ? 0 : max - 2);
+            } catch (const ELimitError&) {
+                throw ELimitError("The schema " + Path + " is larger than " + ByteCountText(max) +
+                                  " once its line breaks are CR LF (the document size limit)");
+            }
+            raw = std::string();
             if (!text.empty() && !EndsWith(text, CRLF)) text += CRLF;
             return text;
         });

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+
+#include <unistd.h>
 
 #include "model/HugePages.h"
 #include "model/Limits.h"
@@ -281,9 +285,9 @@ TTagKind ClassifyBoundTag(std::string_view tag, const TXsdBinding& Binding, std:
     return kind;
 }
 
-std::string NormalizeLineBreaks(std::string_view text) {
+std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
     std::string out;
-    ReserveLarge(out, text.size() + text.size() / 32);
+    ReserveLarge(out, std::min(MaxBytes, text.size() + text.size() / 32));
     // Runs without a line break are copied whole. The next CR and the next LF are each
     // found by memchr and looked for again only once the scan has passed them.
     const char* const begin = text.data();
@@ -299,12 +303,72 @@ std::string NormalizeLineBreaks(std::string_view text) {
         if (cr < pos) cr = next(pos, '\r');
         if (lf < pos) lf = next(pos, '\n');
         const char* br = cr < lf ? cr : lf;
-        out.append(pos, static_cast<std::size_t>(br - pos));
+        const std::size_t run = static_cast<std::size_t>(br - pos);
+        if (run + (br == end ? 0 : 2) > MaxBytes - out.size())
+            throw ELimitError("The text is larger than " + ByteCountText(MaxBytes) +
+                              " once its line breaks are CR LF (the document size limit)");
+        out.append(pos, run);
         if (br == end) break;
         out += CRLF;
         pos = br + (br == cr && br + 1 == lf ? 2 : 1);
     }
     return out;
+}
+
+std::optional<std::size_t> ParseByteCount(std::string_view text) {
+    std::size_t i = 0, value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        const std::size_t digit = static_cast<std::size_t>(text[i] - '0');
+        if (value > (SIZE_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+        ++i;
+    }
+    if (i == 0) return std::nullopt;
+    std::string_view unit = text.substr(i);
+    if (unit.empty() || SameText(unit, "b")) return value;
+    int shift = 0;
+    switch (LowerAscii(unit[0])) {
+        case 'k': shift = 10; break;
+        case 'm': shift = 20; break;
+        case 'g': shift = 30; break;
+        case 't': shift = 40; break;
+        default: return std::nullopt;
+    }
+    unit.remove_prefix(1);
+    if (!unit.empty() && !SameText(unit, "b") && !SameText(unit, "ib")) return std::nullopt;
+    if (value > (SIZE_MAX >> shift)) return std::nullopt;
+    return value << shift;
+}
+
+std::string ByteCountText(std::size_t bytes) {
+    constexpr std::size_t KiB = 1024, MiB = KiB << 10, GiB = MiB << 10;
+    if (bytes >= GiB && bytes % GiB == 0) return std::to_string(bytes / GiB) + " GiB";
+    if (bytes >= MiB && bytes % MiB == 0) return std::to_string(bytes / MiB) + " MiB";
+    if (bytes >= KiB && bytes % KiB == 0) return std::to_string(bytes / KiB) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::optional<std::size_t> MemoryBudgetFromEnvironment(std::string& Error) {
+    const char* value = std::getenv("VELMORA_MAX_MEMORY");
+    if (!value || !*value) return std::nullopt;
+    const std::optional<std::size_t> bytes = ParseByteCount(value);
+    if (!bytes || *bytes < limits::kMinLoadMemoryBytes) {
+        Error = "VELMORA_MAX_MEMORY=" + std::string(value) + " is no memory budget (a count of bytes such as 512M or 2G, at least " +
+                ByteCountText(limits::kMinLoadMemoryBytes) + ")";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::size_t DefaultLoadMemoryBytes() {
+    std::string error;
+    if (const auto fromEnvironment = MemoryBudgetFromEnvironment(error)) return *fromEnvironment;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return limits::kFallbackLoadMemoryBytes;
+    const std::size_t share =
+        static_cast<std::size_t>(pages) / limits::kLoadMemoryShareOfPhysical * static_cast<std::size_t>(pageSize);
+    return std::max(limits::kMinLoadMemoryBytes, std::min(share, limits::kMaxLoadMemoryBytes));
 }
 
 // ---------------------------------------------------------------------------
@@ -388,6 +452,14 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FDepth = 0;
     FWalks = 0;
     FNodes = 0;
+    FDocumentBytes = 0;
+    FHttpClient->BeginLoad();
+    // The budget holds while the tree is built; what the generator adds later is not the load's.
+    FArena->SetLimit(FLoadLimits.MaxMemoryBytes);
+    struct LiftLimit {
+        TNodeArena& Arena;
+        ~LiftLimit() { Arena.SetLimit(SIZE_MAX); }
+    } liftLimit{*FArena};
     if (FControl) {
         FControl->Stage.store(TRunStage::Reading, std::memory_order_relaxed);
         FControl->Documents.store(0, std::memory_order_relaxed);
@@ -422,12 +494,16 @@ TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view
     auto doc = std::make_shared<Document>();
     doc->Text = std::move(Text);
     doc->Binding = PreprocessInPlace(doc->Text);
-    if (doc->Text.size() > limits::kMaxDocumentBytes)
-        throw ESchemaError("The schema " + std::string(FileName) + " is larger than 4 GiB");
+    if (doc->Text.size() > FLoadLimits.MaxDocumentBytes)
+        throw ELimitError("The schema " + HideUserInfo(FileName) + " is larger than " +
+                          ByteCountText(FLoadLimits.MaxDocumentBytes) + " (the document size limit)");
+    ChargeMemory(doc->Text.capacity(), FileName);
     doc->Tags = CutTags(doc->Text);
+    ChargeMemory(doc->Tags.capacity() * sizeof(TTagSpan), FileName);
     // An included document may be walked many times: what each tag does is decided once.
     // The main text is walked once and decides as it goes.
     if (Included) {
+        ChargeMemory(doc->Tags.size() * sizeof(Document::Action), FileName);
         doc->Actions.reserve(doc->Tags.size());
         for (const TTagSpan& span : doc->Tags)
             doc->Actions.push_back(ActionOf(std::string_view(doc->Text).substr(span.Offset, span.Length), doc->Binding));
@@ -440,6 +516,7 @@ void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* S
     Walk walk{FileName, doc.Binding.Prefix, &doc, {}};
     const bool included = !doc.Actions.empty();
     if (included && doc.MadeInLoad != FLoadId) {  // the first walk of the document in this load
+        ChargeMemory(doc.Tags.size() * sizeof(TXsdNode*), FileName);
         doc.Made.assign(doc.Tags.size(), nullptr);
         doc.MadeInLoad = FLoadId;
     }
@@ -473,11 +550,33 @@ void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* S
     }
 }
 
+void TXmlSchema::ChargeMemory(std::size_t Bytes, std::string_view FileName) {
+    const std::size_t max = FLoadLimits.MaxMemoryBytes;
+    FDocumentBytes += Bytes;
+    if (FDocumentBytes > max || FArena->Held() > max - FDocumentBytes) ThrowMemoryBudget(FileName);
+    FArena->SetLimit(max - FDocumentBytes);
+}
+
+void TXmlSchema::ThrowMemoryBudget(std::string_view FileName) const {
+    throw ELimitError("The load takes more than " + ByteCountText(FLoadLimits.MaxMemoryBytes) +
+                      " of memory (the memory budget) in " + HideUserInfo(FileName));
+}
+
 TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
                                  TXsdNode*& Made) {
     if (++FNodes > FLoadLimits.MaxNodes)
         throw ELimitError("The tree grows past " + std::to_string(FLoadLimits.MaxNodes) + " nodes (the node limit) in " +
-                          std::string(walk.FileName));
+                          HideUserInfo(walk.FileName));
+    try {
+        return MakeNode(walk, Parent, cls, tag, Made);
+    } catch (const TNodeArena::ELimitReached&) {
+        // The arena holds the nodes against what the documents left of the budget.
+        ThrowMemoryBudget(walk.FileName);
+    }
+}
+
+TXsdNode* TXmlSchema::MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
+                               TXsdNode*& Made) {
     if (FControl && FNodes % 4096 == 0) {
         FControl->Nodes.store(FNodes, std::memory_order_relaxed);
         FControl->ThrowIfCancelled();

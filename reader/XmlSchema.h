@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -97,13 +98,33 @@ std::string_view LocalName(std::string_view tag);
 // prefix): its kind and local name. tagOther for any other tag.
 TTagKind ClassifyBoundTag(std::string_view tag, const TXsdBinding& Binding, std::string_view& Local);
 
-// Line breaks CR, LF and CR LF become CR LF, as a pane holds them.
-std::string NormalizeLineBreaks(std::string_view text);
+// Line breaks CR, LF and CR LF become CR LF, as a pane holds them. A text that grows
+// past MaxBytes on the way (a lone CR becomes two bytes) raises ELimitError, before
+// the memory for it is taken.
+std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes = limits::kMaxDocumentBytes);
+
+// A count of bytes as a user writes it: digits, then optionally K, M, G or T (powers
+// of 1024, "KiB", "MB" and lower case read alike). Nothing when it is no such count
+// or does not fit.
+std::optional<std::size_t> ParseByteCount(std::string_view text);
+// "4 GiB", "512 MiB", "1000 bytes": a count of bytes as a message names it.
+std::string ByteCountText(std::size_t bytes);
+
+// The memory budget of a load by default: VELMORA_MAX_MEMORY when it is set and valid
+// (at least limits::kMinLoadMemoryBytes), else a quarter of the physical memory, at
+// most limits::kMaxLoadMemoryBytes.
+std::size_t DefaultLoadMemoryBytes();
+// The budget VELMORA_MAX_MEMORY sets; an error message when it is set but invalid.
+std::optional<std::size_t> MemoryBudgetFromEnvironment(std::string& Error);
 
 // The bounds of one load. The defaults are the program's; tests and the fuzzer shorten them.
 struct TLoadLimits {
     std::size_t MaxWalks = limits::kMaxWalksPerLoad;
     std::size_t MaxNodes = limits::kMaxTreeNodes;
+    // The bytes the load's tree and documents may take (see limits::kMaxLoadMemoryBytes).
+    std::size_t MaxMemoryBytes = DefaultLoadMemoryBytes();
+    // One document's text, after its line breaks became CR LF and comments were cut.
+    std::size_t MaxDocumentBytes = limits::kMaxDocumentBytes;
 };
 
 class TXmlSchema {
@@ -159,8 +180,15 @@ private:
     Document& RemoteDocument(const std::string& Url);
 
     void WalkTags(Document& doc, std::string_view FileName, TNodeItem* StartParent);
+    // Counts Bytes more of the load's documents against the memory budget; past it,
+    // raises the budget's ELimitError naming FileName.
+    void ChargeMemory(std::size_t Bytes, std::string_view FileName);
+    [[noreturn]] void ThrowMemoryBudget(std::string_view FileName) const;
     TXsdNode* CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
                          TXsdNode*& Made);
+    // CreateNode past the node limit's check: makes the node and places it.
+    TXsdNode* MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
+                       TXsdNode*& Made);
     // Hook: include and import nodes are resolved here, the moment they are made,
     // before the walk goes on (their documents are walked below them).
     void ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName);
@@ -186,6 +214,9 @@ private:
     // Includes and imports walked and nodes made in this load, against their limits.
     std::size_t FWalks = 0;
     std::size_t FNodes = 0;
+    // Bytes of this load's documents (texts, tag lists and tables) against the budget;
+    // the arena holds the nodes' bytes against the rest of it.
+    std::size_t FDocumentBytes = 0;
     TLoadLimits FLoadLimits;
     TRunControl* FControl = nullptr;
 };

@@ -497,6 +497,30 @@ TEST(RemoteDocuments, FailedFetchesNameTheUrlAndTheCause) {
     }
 }
 
+// A local schema imports one URL that serves a family of 31 small documents, each
+// including the next twice: each is fetched once, and the memory budget ends the load
+// that copies their nodes, naming a URL of the family.
+TEST(RemoteDocuments, TheMemoryBudgetEndsAnAmplifyingFamilyOverHttp) {
+    TestServer server;
+    for (int i = 0; i < 30; ++i) {
+        const std::string next = "d" + std::to_string(i + 1) + ".xsd";
+        server.Serve("/d" + std::to_string(i) + ".xsd", Schema(Include(next) + Include(next)));
+    }
+    std::string leaf;
+    for (int i = 0; i < 64; ++i) leaf += "  <xsd:element name=\"e" + std::to_string(i) + "\"/>\n";
+    server.Serve("/d30.xsd", Schema(leaf));
+    TempDir dir;
+    const std::string main = dir.Write("main.xsd", Schema(Import(server.Url("/d0.xsd"))));
+    TXmlSchema schema;
+    TLoadLimits limits;
+    limits.MaxMemoryBytes = 32u << 20;
+    schema.SetLoadLimits(limits);
+    const std::string error = ErrorOf([&] { LoadFile(schema, main); });
+    const std::string expected = "The load takes more than 32 MiB of memory (the memory budget) in " + server.Url("/d");
+    EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
+    EXPECT_EQ(server.TotalHits(), 31);
+}
+
 // A server that takes the connection and never answers: the load ends with an error
 // once the transfer has stalled for the (shortened) low-speed time.
 TEST(RemoteDocuments, AServerThatNeverAnswersEndsTheLoad) {
@@ -541,6 +565,26 @@ TEST(Locations, UrlsOfOneDocumentNormaliseAlike) {
         {"no scheme/../x", "no scheme/../x"},
     };
     for (const Case& c : cases) EXPECT_EQ(NormalizeUrl(c.In), c.Out) << c.In;
+}
+
+TEST(Locations, MessagesNameUrlsWithoutTheirUserInformation) {
+    struct Case {
+        const char* In;
+        const char* Out;
+    };
+    const Case cases[] = {
+        {"Cannot fetch http://ann:secret@host/a.xsd: 404", "Cannot fetch http://host/a.xsd: 404"},
+        {"https://ann@Host:8443", "https://Host:8443"},
+        {"http://a:b@c@host/x?u=v@w#f@g", "http://host/x?u=v@w#f@g"},
+        {"at http://u:p@h/a.xsd and https://v:q@k/b.xsd.", "at http://h/a.xsd and https://k/b.xsd."},
+        {"(http://u:p@h) 'ftp://u:p@h'", "(http://h) 'ftp://h'"},
+        {"http://[::1]:80/x.xsd", "http://[::1]:80/x.xsd"},
+        {"http://u:p@[::1]:80/x.xsd", "http://[::1]:80/x.xsd"},
+        {"no URL here: a@b", "no URL here: a@b"},
+        {"http://host/a@b.xsd", "http://host/a@b.xsd"},
+        {"trailing ://", "trailing ://"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HideUserInfo(c.In), c.Out) << c.In;
 }
 
 TEST(Locations, FoldersOfPathsAndUrls) {
