@@ -194,6 +194,9 @@ void RestrictToHttp(const CurlApi& curl, CURL* h, TFail&& fail) {
         throw fail("this libcurl cannot restrict fetches to http and https");
 }
 
+// How far the time a transfer took, as measured here, may fall short of libcurl's own.
+constexpr long kClockSlackMs = 100;
+
 class TCurlHttpClient final : public IHttpClient {
 public:
     ~TCurlHttpClient() override {
@@ -272,8 +275,14 @@ public:
 
         const auto started = std::chrono::steady_clock::now();
         const CURLcode rc = curl->easy_perform(h);
-        FLoadSpentMs += static_cast<long>(
+        const long tookMs = static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+        FLoadSpentMs += tookMs;
+        // The transfer ran into what was left of the load's time, not into its own limit
+        // (libcurl's clock and this one differ by a few milliseconds): the load's time is up.
+        const bool loadTimeUp = rc == CURLE_OPERATION_TIMEDOUT && timeoutMs < FLimits.TotalTimeoutMs &&
+                                tookMs + kClockSlackMs >= timeoutMs;
+        if (loadTimeUp) FLoadSpentMs = std::max(FLoadSpentMs, FLimits.LoadTotalMs);
         long code = 0;
         curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
 
@@ -289,9 +298,7 @@ public:
             }
             throw fail(std::to_string(code) + " " + reason);
         }
-        // The transfer ran into what was left of the load's time, not its own limit.
-        if (rc == CURLE_OPERATION_TIMEDOUT && timeoutMs < FLimits.TotalTimeoutMs && FLoadSpentMs >= FLimits.LoadTotalMs)
-            throw fail(LoadTimeText());
+        if (loadTimeUp) throw fail(LoadTimeText());
         if (rc != CURLE_OK) {
             std::string cause = curl->easy_strerror(rc);
             std::string_view detail(errorText);

@@ -21,23 +21,26 @@
 
 namespace velmora {
 
+TXmlSchema::Document* TXmlSchema::IncludedDocument(bool IsImport, std::string_view Location,
+                                                   std::string_view FileName, std::string& Name) {
+    if (IsImport && Location.empty()) return nullptr;
+    const bool remote = (IsImport && IsAbsoluteUrl(Location)) || IsRemoteLocation(FileName);
+    if (IsImport && IsAbsoluteUrl(Location))
+        Name = NormalizeUrl(Location);
+    else if (remote)
+        Name = NormalizeUrl(UrlFolderPart(FileName).append(Location));
+    else
+        Name.assign(FolderPart(FileName)).append(Location);
+    if (!FFailed.empty())
+        if (auto it = FFailed.find(Name); it != FFailed.end()) std::rethrow_exception(it->second);
+    return remote ? &RemoteDocument(Name) : &LocalDocument(Name, IsImport);
+}
+
 void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName) {
     const bool isImport = &node.Info() == &TImport::ClassInfo;
-    const std::string_view location = node.SchemaLocation;
-    if (isImport && location.empty()) return;
-
     std::string name;  // the document's path or URL: the file name of its walk
-    Document* doc;
-    if (isImport && IsAbsoluteUrl(location)) {
-        name = NormalizeUrl(location);
-        doc = &RemoteDocument(name);
-    } else if (IsRemoteLocation(FileName)) {
-        name = NormalizeUrl(UrlFolderPart(FileName).append(location));
-        doc = &RemoteDocument(name);
-    } else {
-        name.assign(FolderPart(FileName)).append(location);
-        doc = &LocalDocument(name, isImport);
-    }
+    Document* doc = IncludedDocument(isImport, node.SchemaLocation, FileName, name);
+    if (!doc) return;
     node.Document = doc;
     if (doc->Walking) {
         FCircleToMain = FCircleToMain || doc == FMainDocument;

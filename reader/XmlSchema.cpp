@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <unordered_map>
 
 #include <unistd.h>
@@ -285,9 +287,15 @@ TTagKind ClassifyBoundTag(std::string_view tag, const TXsdBinding& Binding, std:
     return kind;
 }
 
+namespace {
+
+// Texts from this size on are measured before they are converted: the result is then
+// reserved once, exactly, instead of growing by copies (a text of lone CRs doubles).
+constexpr std::size_t kMeasuredTextBytes = std::size_t(64) << 20;
+
+}  // namespace
+
 std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
-    std::string out;
-    ReserveLarge(out, std::min(MaxBytes, text.size() + text.size() / 32));
     // Runs without a line break are copied whole. The next CR and the next LF are each
     // found by memchr and looked for again only once the scan has passed them.
     const char* const begin = text.data();
@@ -296,6 +304,30 @@ std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
         const void* p = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
         return p ? static_cast<const char*>(p) : end;
     };
+    std::size_t reserve = std::min(MaxBytes, text.size() + text.size() / 32);
+    if (text.size() >= kMeasuredTextBytes || text.size() > MaxBytes / 2) {
+        // Every lone CR and every LF not after a CR gains a byte: CRs and LFs less two for
+        // each CR LF. One pass without branches, whatever the text holds.
+        std::size_t crs = 0, lfs = 0, pairs = 0;
+        const std::size_t n = text.size();
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const bool cr = begin[i] == '\r', lf = begin[i] == '\n';
+            crs += cr;
+            lfs += lf;
+            pairs += cr & (begin[i + 1] == '\n');
+        }
+        if (n > 0) {
+            crs += begin[n - 1] == '\r';
+            lfs += begin[n - 1] == '\n';
+        }
+        const std::size_t size = n + crs + lfs - 2 * pairs;
+        if (size > MaxBytes)
+            throw ELimitError("The text is larger than " + ByteCountText(MaxBytes) +
+                              " once its line breaks are CR LF (the document size limit)");
+        reserve = size;
+    }
+    std::string out;
+    ReserveLarge(out, reserve);
     const char* cr = next(begin, '\r');
     const char* lf = next(begin, '\n');
     const char* pos = begin;
@@ -480,6 +512,9 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
         ~Heading() { Doc.Walking = false; }
     } heading(doc);
     FMainDocument = &doc;
+    FMainFileName.assign(FileName);
+    FCounted = false;
+    FFailed.clear();
     FCircleToMain = false;
     WalkTags(doc, FileName, nullptr);
     if (auto* schema = dynamic_cast<TSchema*>(FRoot->First())) schema->InCircle = FCircleToMain;
@@ -515,10 +550,11 @@ TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view
 void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* StartParent) {
     Walk walk{FileName, doc.Binding.Prefix, &doc, {}};
     const bool included = !doc.Actions.empty();
-    if (included && doc.MadeInLoad != FLoadId) {  // the first walk of the document in this load
-        ChargeMemory(doc.Tags.size() * sizeof(TXsdNode*), FileName);
-        doc.Made.assign(doc.Tags.size(), nullptr);
-        doc.MadeInLoad = FLoadId;
+    if (included) {
+        // A document walked again: the load is counted first, once (see CountFinalSize).
+        if (doc.WalkedInLoad == FLoadId && !FCounted) CountFinalSize();
+        doc.WalkedInLoad = FLoadId;
+        PrepareMade(doc, FileName);
     }
     TXsdNode* once = nullptr;  // the main text keeps no nodes for later walks: there are none
     TNodeItem* current = StartParent;
@@ -548,6 +584,13 @@ void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* S
                 break;
         }
     }
+}
+
+void TXmlSchema::PrepareMade(Document& doc, std::string_view FileName) {
+    if (doc.MadeInLoad == FLoadId) return;  // prepared by an earlier walk (or count) of this load
+    ChargeMemory(doc.Tags.size() * sizeof(TXsdNode*), FileName);
+    doc.Made.assign(doc.Tags.size(), nullptr);
+    doc.MadeInLoad = FLoadId;
 }
 
 void TXmlSchema::ChargeMemory(std::size_t Bytes, std::string_view FileName) {
@@ -602,6 +645,105 @@ TXsdNode* TXmlSchema::MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassIn
     if (&cls == &TInclude::ClassInfo || &cls == &TImport::ClassInfo)
         ResolveSchemaLocation(static_cast<TXsdIdSchemaLoc&>(*node), walk.FileName);
     return node;
+}
+
+// ---------------------------------------------------------------------------
+// The count of a load's final size.
+
+struct TXmlSchema::Count {
+    std::size_t Nodes = 0;
+    std::size_t Bytes = 0;  // the least the nodes take
+    std::size_t Walks = 0;
+    std::size_t Depth = 0;
+    TCancelPoll<4096> Poll;
+};
+
+namespace {
+
+// The least memory a node of the class takes: the node object as the arena aligns it,
+// and its entry in its parent's list of children (copies share their attribute records).
+std::size_t LeastNodeBytes(const TNodeClassInfo& cls) {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    return ((std::max(cls.Size, sizeof(TXsdNode)) + align - 1) & ~(align - 1)) + sizeof(TNodeItem*);
+}
+
+}  // namespace
+
+void TXmlSchema::CountFinalSize() {
+    FCounted = true;
+    Count count{0, 0, 0, 0, TCancelPoll<4096>(FControl)};
+    struct Heading {
+        Document& Doc;
+        explicit Heading(Document& d) : Doc(d) { Doc.Counting = true; }
+        ~Heading() { Doc.Counting = false; }
+    } heading(*FMainDocument);
+    CountWalk(*FMainDocument, FMainFileName, count);
+}
+
+// The walk of WalkTags and ResolveSchemaLocation, counting: every tag that would make a
+// node counts one, every include or import walks its document below it as the load
+// would (a document in the current chain is not walked again). What cannot be read is
+// left out here; the load meets the same error where it reaches it.
+void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& count) {
+    const bool included = !doc.Actions.empty();
+    if (included) PrepareMade(doc, FileName);
+    const std::string_view text(doc.Text);
+    for (std::size_t i = 0; i < doc.Tags.size(); ++i) {
+        const std::string_view tag = text.substr(doc.Tags[i].Offset, doc.Tags[i].Length);
+        const Document::Action action = included ? doc.Actions[i] : ActionOf(tag, doc.Binding);
+        const auto kind = static_cast<TTagKind>(action.Kind);
+        if (!action.Class || (kind != TTagKind::tagOpen && kind != TTagKind::tagEmpty)) continue;
+        if (++count.Nodes > FLoadLimits.MaxNodes)
+            throw ELimitError("The tree grows past " + std::to_string(FLoadLimits.MaxNodes) +
+                              " nodes (the node limit) in " + HideUserInfo(FileName));
+        count.Bytes += LeastNodeBytes(*action.Class);
+        if (count.Bytes > FLoadLimits.MaxMemoryBytes - std::min(FLoadLimits.MaxMemoryBytes, FDocumentBytes))
+            ThrowMemoryBudget(FileName);
+        count.Poll();
+        const bool isImport = action.Class == &TImport::ClassInfo;
+        if (!isImport && action.Class != &TInclude::ClassInfo) continue;
+
+        // The location as the node made from the tag holds it: the node of the document's
+        // first walk, or one made here (kept for that walk, which copies it).
+        TXsdNode* proto = included ? doc.Made[i] : nullptr;
+        if (!proto) {
+            try {
+                proto = action.Class->Create(nullptr);
+            } catch (const TNodeArena::ELimitReached&) {
+                ThrowMemoryBudget(FileName);
+            }
+            ParseAttributes(*proto, tag, doc.Binding.Prefix);
+            if (included) doc.Made[i] = proto;
+        }
+        std::string name;
+        Document* target = nullptr;
+        try {
+            target = IncludedDocument(isImport, static_cast<TXsdIdSchemaLoc&>(*proto).SchemaLocation, FileName, name);
+        } catch (const ECancelled&) {
+            throw;
+        } catch (const ELimitError&) {
+            throw;
+        } catch (...) {
+            FFailed.emplace(name, std::current_exception());
+        }
+        if (!target || target->Counting || count.Depth >= limits::kMaxIncludeDepth) continue;
+        if (++count.Walks > FLoadLimits.MaxWalks)
+            throw ELimitError("The load walks more than " + std::to_string(FLoadLimits.MaxWalks) +
+                              " included and imported documents (the walk limit) at " + HideUserInfo(name));
+        struct ChainLink {
+            Document& Doc;
+            std::size_t& Depth;
+            ChainLink(Document& d, std::size_t& depth) : Doc(d), Depth(depth) {
+                Doc.Counting = true;
+                ++Depth;
+            }
+            ~ChainLink() {
+                Doc.Counting = false;
+                --Depth;
+            }
+        } link(*target, count.Depth);
+        CountWalk(*target, name, count);
+    }
 }
 
 std::string TXmlSchema::GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -88,7 +89,9 @@ struct TDocumentCache::Document {
     // a later walk copies it instead of reading the tag's attributes again.
     std::vector<TXsdNode*> Made;
     uint64_t MadeInLoad = 0;
-    bool Walking = false;  // a walk of it is under way: including it again is a cycle
+    uint64_t WalkedInLoad = 0;  // the last load that walked it
+    bool Walking = false;       // a walk of it is under way: including it again is a cycle
+    bool Counting = false;      // the same for the count of the load's final size
 };
 
 bool IsXsdTag(std::string_view tag);
@@ -192,6 +195,21 @@ private:
     // Hook: include and import nodes are resolved here, the moment they are made,
     // before the walk goes on (their documents are walked below them).
     void ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName);
+    // The document an include or import names (nullptr for an import without a
+    // location), loaded once per load; Name gets its path or URL. A location whose
+    // reading failed during the count below fails again with the same error.
+    Document* IncludedDocument(bool IsImport, std::string_view Location, std::string_view FileName,
+                               std::string& Name);
+    // Room for the nodes of a document's first walk in this load.
+    void PrepareMade(Document& doc, std::string_view FileName);
+
+    // The first time a document is walked again, the whole load is counted before it
+    // grows further: the same walk over the tags, making no nodes (documents are read
+    // as the walk would read them). A family whose includes multiply its nodes ends
+    // there, at the node, walk or memory limit, before its tree takes the memory.
+    struct Count;
+    void CountFinalSize();
+    void CountWalk(Document& doc, std::string_view FileName, Count& count);
 
     // The memory of the loaded tree's nodes (declared first: it goes last).
     std::unique_ptr<TNodeArena> FArena;
@@ -207,7 +225,12 @@ private:
     // Includes and imports being walked, one inside the other.
     std::size_t FDepth = 0;
     // The main text's document, and whether an include or import led back to it.
-    const Document* FMainDocument = nullptr;
+    Document* FMainDocument = nullptr;
+    std::string FMainFileName;
+    // Whether this load has been counted (see CountFinalSize), and the locations the
+    // count could not read, with their errors.
+    bool FCounted = false;
+    std::unordered_map<std::string, std::exception_ptr> FFailed;
     bool FCircleToMain = false;
     // This load, among all loads of the process (a document's Made belongs to one load).
     uint64_t FLoadId = 0;

@@ -2,6 +2,7 @@
 // the document where it was reached; a load just inside them completes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -103,28 +104,50 @@ std::map<std::string, std::string> AmplifyingFamily(int levels, int leaf) {
     return docs;
 }
 
-// The family multiplies its nodes by copying them from the first walk of each document:
-// the budget counts the copies too, and ends the load long before the node or walk limit.
-TEST(LoadLimits, TheMemoryBudgetEndsAnAmplifyingFamily) {
-    auto docs = AmplifyingFamily(30, 64);
-    const std::string main = docs["d0.xsd"];
-    TXmlSchema schema(std::make_unique<fuzz::TMemoryDocumentSource>(std::move(docs)));
-    TLoadLimits limits;
-    limits.MaxMemoryBytes = 32u << 20;
-    schema.SetLoadLimits(limits);
-    TRunControl control;
-    schema.SetRunControl(&control);
-    std::string error;
-    try {
-        schema.LoadNodes(main, "d0.xsd");
-    } catch (const ELimitError& e) {
-        error = e.what();
+// The family multiplies its nodes by walking its documents again and again. The first
+// time a document is walked again, the load is counted: the family ends at the limit it
+// would pass (the memory budget, or the node limit where that comes first) while its tree
+// is still a few nodes. A family that fits is built as before.
+TEST(LoadLimits, AnAmplifyingFamilyEndsBeforeItsTreeGrows) {
+    struct Case {
+        int Levels;
+        std::size_t MaxMemory;
+        std::size_t MaxNodes;
+        std::string Error;  // empty: the load completes
+    };
+    const Case cases[] = {
+        {30, 32u << 20, limits::kMaxTreeNodes, "The load takes more than 32 MiB of memory (the memory budget) in d30.xsd"},
+        {30, std::size_t(64) << 30, limits::kMaxTreeNodes,
+         "The tree grows past " + std::to_string(limits::kMaxTreeNodes) + " nodes (the node limit) in d30.xsd"},
+        // 2^10 walks of d10 (65 nodes each) and 2 * 1023 include nodes, 1023 schema nodes.
+        {10, 32u << 20, 1024 * 65 + 3 * 1023, ""},
+        {10, 32u << 20, 1024 * 65 + 3 * 1023 - 1,
+         "The tree grows past " + std::to_string(1024 * 65 + 3 * 1023 - 1) + " nodes (the node limit) in d10.xsd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Levels);
+        SCOPED_TRACE(c.MaxNodes);
+        auto docs = AmplifyingFamily(c.Levels, 64);
+        const std::string main = docs["d0.xsd"];
+        TXmlSchema schema(std::make_unique<fuzz::TMemoryDocumentSource>(std::move(docs)));
+        TLoadLimits limits;
+        limits.MaxMemoryBytes = c.MaxMemory;
+        limits.MaxNodes = c.MaxNodes;
+        schema.SetLoadLimits(limits);
+        std::string error;
+        try {
+            schema.LoadNodes(main, "d0.xsd");
+        } catch (const ELimitError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.Error);
+        const std::string tree = schema.NodeTree();
+        const auto lines = static_cast<std::size_t>(std::count(tree.begin(), tree.end(), '\n'));
+        if (c.Error.empty())
+            EXPECT_EQ(lines, c.MaxNodes);
+        else
+            EXPECT_LT(lines, 1000u);  // the tree did not grow towards the limit
     }
-    const std::string expected = "The load takes more than 32 MiB of memory (the memory budget) in d";
-    EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
-    // Under the node limit by far: 32 MiB hold a few hundred thousand nodes.
-    EXPECT_LT(control.Nodes.load(), limits::kMaxTreeNodes / 16);
-    EXPECT_GT(control.Nodes.load(), 10000u);
 }
 
 TEST(LoadLimits, ByteCountsAsUsersWriteThem) {
