@@ -290,44 +290,84 @@ TTagKind ClassifyBoundTag(std::string_view tag, const TXsdBinding& Binding, std:
 namespace {
 
 // Texts from this size on are measured before they are converted: the result is then
-// reserved once, exactly, instead of growing by copies (a text of lone CRs doubles).
-constexpr std::size_t kMeasuredTextBytes = std::size_t(64) << 20;
+// reserved once, exactly, instead of growing by copies (a text of lone CRs doubles),
+// and a text dense with line breaks is converted byte by byte.
+constexpr std::size_t kMeasuredTextBytes = std::size_t(1) << 20;
+
+struct TLineBreakCount {
+    std::size_t Crs = 0, Lfs = 0, Pairs = 0;  // CR, LF, CR LF
+};
+
+// One pass without branches, in blocks whose byte counters cannot overflow, so that
+// the compiler counts many bytes at once.
+TLineBreakCount CountLineBreaks(std::string_view text) {
+    TLineBreakCount count;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i + 1 < n) {
+        const std::size_t stop = std::min(n - 1, i + 255);
+        unsigned char crs = 0, lfs = 0, pairs = 0;
+        for (; i < stop; ++i) {
+            crs += p[i] == '\r';
+            lfs += p[i] == '\n';
+            pairs += (p[i] == '\r') & (p[i + 1] == '\n');
+        }
+        count.Crs += crs;
+        count.Lfs += lfs;
+        count.Pairs += pairs;
+    }
+    if (n > 0) {
+        count.Crs += p[n - 1] == '\r';
+        count.Lfs += p[n - 1] == '\n';
+    }
+    return count;
+}
+
+[[noreturn]] void ThrowTextTooLarge(std::size_t MaxBytes) {
+    throw ELimitError("The text is larger than " + ByteCountText(MaxBytes) +
+                      " once its line breaks are CR LF (the document size limit)");
+}
 
 }  // namespace
 
 std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
-    // Runs without a line break are copied whole. The next CR and the next LF are each
-    // found by memchr and looked for again only once the scan has passed them.
     const char* const begin = text.data();
     const char* const end = begin + text.size();
-    auto next = [end](const char* from, char c) {
-        const void* p = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
-        return p ? static_cast<const char*>(p) : end;
-    };
     std::size_t reserve = std::min(MaxBytes, text.size() + text.size() / 32);
     if (text.size() >= kMeasuredTextBytes || text.size() > MaxBytes / 2) {
-        // Every lone CR and every LF not after a CR gains a byte: CRs and LFs less two for
-        // each CR LF. One pass without branches, whatever the text holds.
-        std::size_t crs = 0, lfs = 0, pairs = 0;
-        const std::size_t n = text.size();
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            const bool cr = begin[i] == '\r', lf = begin[i] == '\n';
-            crs += cr;
-            lfs += lf;
-            pairs += cr & (begin[i + 1] == '\n');
+        // Every lone CR and every LF not after a CR gains a byte.
+        const TLineBreakCount count = CountLineBreaks(text);
+        const std::size_t size = text.size() + count.Crs + count.Lfs - 2 * count.Pairs;
+        if (size > MaxBytes) ThrowTextTooLarge(MaxBytes);
+        if (count.Crs + count.Lfs > text.size() / 16) {
+            // Dense with line breaks (short lines, runs of empty ones): byte by byte.
+            std::string out;
+            ReserveLarge(out, size);
+            out.resize(size);
+            char* w = out.data();
+            for (const char* p = begin; p < end; ++p) {
+                const char c = *p;
+                if (c == '\r' || c == '\n') {
+                    *w++ = '\r';
+                    *w++ = '\n';
+                    if (c == '\r' && p + 1 < end && p[1] == '\n') ++p;
+                } else {
+                    *w++ = c;
+                }
+            }
+            return out;
         }
-        if (n > 0) {
-            crs += begin[n - 1] == '\r';
-            lfs += begin[n - 1] == '\n';
-        }
-        const std::size_t size = n + crs + lfs - 2 * pairs;
-        if (size > MaxBytes)
-            throw ELimitError("The text is larger than " + ByteCountText(MaxBytes) +
-                              " once its line breaks are CR LF (the document size limit)");
         reserve = size;
     }
     std::string out;
     ReserveLarge(out, reserve);
+    // Runs without a line break are copied whole. The next CR and the next LF are each
+    // found by memchr and looked for again only once the scan has passed them.
+    auto next = [end](const char* from, char c) {
+        const void* p = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
+        return p ? static_cast<const char*>(p) : end;
+    };
     const char* cr = next(begin, '\r');
     const char* lf = next(begin, '\n');
     const char* pos = begin;
@@ -336,9 +376,7 @@ std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
         if (lf < pos) lf = next(pos, '\n');
         const char* br = cr < lf ? cr : lf;
         const std::size_t run = static_cast<std::size_t>(br - pos);
-        if (run + (br == end ? 0 : 2) > MaxBytes - out.size())
-            throw ELimitError("The text is larger than " + ByteCountText(MaxBytes) +
-                              " once its line breaks are CR LF (the document size limit)");
+        if (run + (br == end ? 0 : 2) > MaxBytes - out.size()) ThrowTextTooLarge(MaxBytes);
         out.append(pos, run);
         if (br == end) break;
         out += CRLF;
@@ -374,6 +412,9 @@ std::optional<std::size_t> ParseByteCount(std::string_view text) {
 
 std::string ByteCountText(std::size_t bytes) {
     constexpr std::size_t KiB = 1024, MiB = KiB << 10, GiB = MiB << 10;
+    // A limit one byte short of a whole count (the document limit, 4 GiB less one byte,
+    // so that offsets fit in 32 bits) is named by that count.
+    if (bytes >= GiB && (bytes + 1) % GiB == 0) return std::to_string((bytes + 1) / GiB) + " GiB";
     if (bytes >= GiB && bytes % GiB == 0) return std::to_string(bytes / GiB) + " GiB";
     if (bytes >= MiB && bytes % MiB == 0) return std::to_string(bytes / MiB) + " MiB";
     if (bytes >= KiB && bytes % KiB == 0) return std::to_string(bytes / KiB) + " KiB";

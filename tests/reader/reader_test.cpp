@@ -289,6 +289,8 @@ TEST(Reader, NormalizeLineBreaksKeepsToTheLimitOfItsResult) {
         {"\r\r\r", 6, true},   {"\r\r\r", 5, false}, {"\n\n\n", 5, false},  {"\r\n\r\n", 4, true},
         {"abc", 3, true},      {"abc", 2, false},    {"ab\r", 4, true},     {"ab\r", 3, false},
         {"", 0, true},         {std::string(1000, '\r'), 1999, false},
+        // Measured first and dense with breaks: converted byte by byte.
+        {"\r\r\n\n", 7, true}, {"x\ry\n\r\nz\n\r", 14, true}, {"x\ry\n\r\nz\n\r", 12, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.In) + " within " + std::to_string(c.Max));
@@ -303,6 +305,31 @@ TEST(Reader, NormalizeLineBreaksKeepsToTheLimitOfItsResult) {
                                                      " once its line breaks are CR LF (the document size limit)");
             }
         }
+    }
+}
+
+// Texts of a MiB and more are measured first; sparse and dense breaks alike give what a
+// plain byte-by-byte conversion gives.
+TEST(Reader, NormalizeLineBreaksOfLargeTexts) {
+    auto plain = [](const std::string& in) {
+        std::string out;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            if (in[i] == '\r' || in[i] == '\n') {
+                out += "\r\n";
+                if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n') ++i;
+            } else {
+                out += in[i];
+            }
+        }
+        return out;
+    };
+    const std::string pieces[] = {"<xs:element name=\"a\"/>", "\r", "\n", "\r\n", "\n\r", "b"};
+    for (const int sparse : {0, 1}) {
+        SCOPED_TRACE(sparse ? "sparse" : "dense");
+        std::string text;
+        for (unsigned i = 0; text.size() < (3u << 20) / 2; i = i * 1103515245u + 12345u)
+            text += pieces[sparse ? ((i >> 16) % 8 == 0 ? 1 + (i >> 20) % 4 : 0) : (i >> 16) % 6];
+        EXPECT_EQ(NormalizeLineBreaks(text), plain(text));
     }
 }
 

@@ -326,6 +326,12 @@ TEST(HttpFaults, EachEndsTheLoadWithTheUrlAndTheCause) {
              Send(fd, "HTTP/1.1 302 Found\r\nLocation: /s.xsd\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
          },
          "Number of redirects hit maximum amount (Maximum (10) redirects followed)"},
+        {"redirect to a file on the machine",
+         [](int fd, const std::string&) {
+             Send(fd, "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n"
+                      "Connection: close\r\n\r\n");
+         },
+         "Unsupported protocol (Protocol \"file\" not supported or disabled in libcurl)"},
         {"100 MiB announced",
          [](int fd, const std::string&) {
              if (Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\nConnection: close\r\n\r\n"))

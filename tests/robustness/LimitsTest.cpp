@@ -165,6 +165,8 @@ TEST(LoadLimits, ByteCountsAsUsersWriteThem) {
     for (const Case& c : cases) EXPECT_EQ(ParseByteCount(c.Text), c.Bytes) << c.Text;
     EXPECT_EQ(ByteCountText(std::size_t(4) << 30), "4 GiB");
     EXPECT_EQ(ByteCountText(1000), "1000 bytes");
+    EXPECT_EQ(ByteCountText(limits::kMaxDocumentBytes), "4 GiB");
+    EXPECT_EQ(ByteCountText(1023), "1023 bytes");
 }
 
 }  // namespace
