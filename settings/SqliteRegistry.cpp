@@ -154,6 +154,9 @@ class Database {
       return false;
     }
     if (verdict == "ok") return true;
+    // SQLite's report may run over lines ("*** in database main ***\n..."): one line here.
+    for (char& c : verdict)
+      if (c == '\n' || c == '\r') c = ' ';
     cause = file_ + ": the settings store is damaged (" + verdict +
             "); it is left as it is: move it away to start with default settings";
     lastError_ = SQLITE_CORRUPT;

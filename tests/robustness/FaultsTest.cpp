@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/RunControl.h"
 #include "reader/HttpClient.h"
 #include "reader/XmlSchema.h"
 #include "settings/BriskRegistry.h"
@@ -384,6 +385,39 @@ TEST(HttpFaults, TheLoadsTimeForFetchesEndsASlowDrip) {
         error = e.what();
     }
     EXPECT_EQ(error, "Cannot fetch " + url + ": the fetches of this load took more than 1500 ms in all (the load's time limit)");
+}
+
+// The window's Cancel during a fetch that would run for a minute: the fetch ends with
+// ECancelled, not with the fetch's own limits.
+TEST(HttpFaults, ACancelRequestEndsAFetch) {
+    TRawServer server([](int fd, const std::string&) {
+        if (!Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n")) return;
+        for (int i = 0; i < 600 && Send(fd, " "); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    TXmlSchema schema;
+    THttpLimits limits;
+    limits.TotalTimeoutMs = 60000;
+    limits.LoadTotalMs = 60000;
+    schema.HttpClient().SetLimits(limits);
+    TRunControl control;
+    schema.SetRunControl(&control);
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        control.Cancel();
+    });
+    std::string outcome = "completed";
+    try {
+        schema.LoadNodes("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\r\n"
+                         "<xs:import namespace=\"urn:x\" schemaLocation=\"" + server.Url("/s.xsd") +
+                             "\"/>\r\n</xs:schema>\r\n",
+                         "");
+    } catch (const ECancelled&) {
+        outcome = "cancelled";
+    } catch (const std::exception& e) {
+        outcome = e.what();
+    }
+    canceller.join();
+    EXPECT_EQ(outcome, "cancelled");
 }
 
 // A location with a name and password: messages name it without them.
