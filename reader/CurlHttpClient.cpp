@@ -2,11 +2,8 @@
 // of schemas from one server shares its connection), redirects followed, every
 // limit of THttpLimits applied, the body capped while it arrives. Every option is
 // checked as it is set: a libcurl that refuses one fetches nothing.
-//
-// The older protocol options (bit masks) stand in for the string ones where the loaded
-// libcurl predates 7.85; they are named here on purpose.
-#define CURL_DISABLE_DEPRECATION 1
-#include <curl/curl.h>
+#include "reader/CurlProtocols.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -180,20 +177,6 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     return n;
 }
 
-// Fetches and redirects over http and https only (never file://, ftp://, ...). The
-// string options need libcurl 7.85; an older one takes the bit masks. A libcurl that
-// takes neither fetches nothing: no fetch ever runs unrestricted.
-template <class TFail>
-void RestrictToHttp(const CurlApi& curl, CURL* h, TFail&& fail) {
-    const bool strings = curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-                         curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    if (strings) return;
-    const long mask = CURLPROTO_HTTP | CURLPROTO_HTTPS;
-    if (curl.easy_setopt(h, CURLOPT_PROTOCOLS, mask) != CURLE_OK ||
-        curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS, mask) != CURLE_OK)
-        throw fail("this libcurl cannot restrict fetches to http and https");
-}
-
 // How far the time a transfer took, as measured here, may fall short of libcurl's own.
 constexpr long kClockSlackMs = 100;
 
@@ -253,7 +236,11 @@ public:
         set(CURLOPT_URL, "CURLOPT_URL", url.c_str());
         set(CURLOPT_HTTPGET, "CURLOPT_HTTPGET", 1L);
         set(CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L);
-        RestrictToHttp(*curl, h, fail);
+        // Fetches and redirects over http and https only (never file://, ftp://, ...).
+        const bool restricted = RestrictToHttp([&](CURLoption option, auto value) {
+            return curl->easy_setopt(h, option, value);
+        });
+        if (!restricted) throw fail("this libcurl cannot restrict fetches to http and https");
         set(CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 1L);
         set(CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", FLimits.MaxRedirects);
         set(CURLOPT_CONNECTTIMEOUT_MS, "CURLOPT_CONNECTTIMEOUT_MS", FLimits.ConnectTimeoutMs);

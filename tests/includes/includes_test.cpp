@@ -20,9 +20,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "model/Limits.h"
+#include "reader/CurlProtocols.h"
 #include "reader/DocumentSource.h"
 #include "reader/FileIO.h"
 #include "reader/HttpClient.h"
@@ -543,6 +545,37 @@ TEST(RemoteDocuments, AServerThatNeverAnswersEndsTheLoad) {
     const std::string error = ErrorOf([&] { schema.LoadNodes(Schema(Import(url)), ""); });
     ::close(fd);
     EXPECT_EQ(error.rfind("Cannot fetch " + url + ": Timeout was reached", 0), 0u) << error;
+}
+
+// The protocol restriction on libcurls old and new: the string options where they are
+// known, the bit masks where they are not, and no fetch where neither is.
+TEST(RemoteDocuments, FetchesAreRestrictedToHttpOnEveryLibcurl) {
+    struct Case {
+        const char* Label;
+        bool KnowsStrings, KnowsMasks;
+        bool Restricted;
+        std::vector<CURLoption> Set;  // the options set, in order
+    };
+    const std::vector<Case> cases = {
+        {"7.85 and later", true, true, true, {CURLOPT_PROTOCOLS_STR, CURLOPT_REDIR_PROTOCOLS_STR}},
+        {"before 7.85", false, true, true, {CURLOPT_PROTOCOLS, CURLOPT_REDIR_PROTOCOLS}},
+        {"neither", false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        std::vector<CURLoption> set;
+        long mask = 0;
+        const bool restricted = RestrictToHttp([&](CURLoption option, auto value) {
+            const bool strings = option == CURLOPT_PROTOCOLS_STR || option == CURLOPT_REDIR_PROTOCOLS_STR;
+            if (strings ? !c.KnowsStrings : !c.KnowsMasks) return CURLE_UNKNOWN_OPTION;
+            if constexpr (std::is_same_v<decltype(value), long>) mask = value;
+            set.push_back(option);
+            return CURLE_OK;
+        });
+        EXPECT_EQ(restricted, c.Restricted);
+        EXPECT_EQ(set, c.Set);
+        if (!c.KnowsStrings && c.KnowsMasks) EXPECT_EQ(mask, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+    }
 }
 
 // ---------------------------------------------------------------------------
