@@ -502,6 +502,7 @@ TXmlSchema::TXmlSchema(std::unique_ptr<IDocumentSource> Source) : TXmlSchema(Mak
 
 TXmlSchema::~TXmlSchema() {
     FRoot.reset();  // the tree first: its nodes point into the documents
+    DeleteLoose();
     FDocuments.clear();
     FSource.reset();  // the standard source refers to the client
     FHttpClient.reset();
@@ -514,8 +515,14 @@ void TXmlSchema::LoadNodes(std::string_view Text, std::string_view FileName) {
     LoadNodesOwned(std::move(text), FileName);
 }
 
+void TXmlSchema::DeleteLoose() {
+    for (TXsdNode* node : FLoose) delete node;  // arena memory stays with its arena
+    FLoose.clear();
+}
+
 void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FRoot->Clear();
+    DeleteLoose();
     FArena = std::make_unique<TNodeArena>();  // the old tree's memory goes with the old arena
     TNodeArena::TScope arenaScope(*FArena);
     FByLocation.clear();
@@ -748,11 +755,13 @@ void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& coun
         // first walk, or one made here (kept for that walk, which copies it).
         TXsdNode* proto = included ? doc.Made[i] : nullptr;
         if (!proto) {
+            FLoose.reserve(FLoose.size() + 1);  // room first: the node is never lost
             try {
                 proto = action.Class->Create(nullptr);
             } catch (const TNodeArena::ELimitReached&) {
                 ThrowMemoryBudget(FileName);
             }
+            FLoose.push_back(proto);
             ParseAttributes(*proto, tag, doc.Binding.Prefix);
             if (included) doc.Made[i] = proto;
         }

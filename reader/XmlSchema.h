@@ -231,6 +231,10 @@ private:
     // count could not read, with their errors.
     bool FCounted = false;
     std::unordered_map<std::string, std::exception_ptr> FFailed;
+    // Include and import nodes the count made outside the tree (their copies in the tree
+    // refer to the texts they keep): deleted after the tree, before the arena goes.
+    std::vector<TXsdNode*> FLoose;
+    void DeleteLoose();
     bool FCircleToMain = false;
     // This load, among all loads of the process (a document's Made belongs to one load).
     uint64_t FLoadId = 0;
