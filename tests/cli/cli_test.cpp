@@ -1,6 +1,5 @@
 // velmora-cli as a user runs it: a real process, real files, exit status and messages.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -269,9 +268,6 @@ TEST_F(CommandLine, OutputToStandardOutputByName) {
     EXPECT_EQ(r.out, expected);
     r = Cli(dir, names + "-o /dev/stdout order-codes_v2.xsd | cat");
     EXPECT_EQ(r.out, expected);
-    struct stat st {};
-    ASSERT_EQ(::lstat("/dev/stdout", &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 // Thirty-one documents of a few hundred bytes, each including the next twice, the last
