@@ -3,7 +3,9 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "reader/WinText.h"
 #endif
 
+#include "model/Limits.h"
 #include "model/Text.h"
 #include "reader/FetchRoutes.h"
 #include "reader/FileIO.h"
@@ -61,13 +64,18 @@ void PrintUsage(std::FILE* to) {
                  "  --offline              fetch nothing: maps, catalogs and the cache only\n"
                  "  --refresh              fetch documents again although the cache holds them\n"
                  "  --verbose              tell, for every document, where it was read from\n"
+                 "  --max-memory SIZE      the memory one schema's load may take (512M, 2G, ...;\n"
+                 "                         default a quarter of the machine's memory, at most 4G)\n"
                  "  -h, --help             show this help and exit\n"
                  "  -V, --version          show the version and exit\n"
                  "\n"
                  "Line breaks of the schema are read as CR LF; the output uses CR LF.\n"
                  "Fetched documents are kept in $XDG_CACHE_HOME/velmora (~/.cache/velmora).\n"
                  "Environment: SOURCE_DATE_EPOCH fixes the date in the header (UTC);\n"
-                 "XML_CATALOG_FILES names catalogs (separated by blanks).\n"
+                 "XML_CATALOG_FILES names catalogs (separated by blanks);\n"
+                 "VELMORA_MAX_MEMORY is the default of --max-memory.\n"
+                 "A unit file that is a symbolic link is replaced where the link leads; a device\n"
+                 "or a pipe (-o /dev/stdout) is written directly. A batch writes each unit file once.\n"
                  "Exit status: 0 on success, 1 when a schema cannot be converted, 2 on a usage error.\n",
                  kProgram, kProgram, kProgram);
 }
@@ -81,6 +89,7 @@ struct Options {
     std::string company;
     std::vector<std::string> schemas;
     velmora::TFetchRoutes routes;
+    std::optional<std::size_t> maxMemory;  // --max-memory
 };
 
 int UsageError(const std::string& message) {
@@ -117,7 +126,13 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
              bool last, std::string& result) {
     std::string text;
     try {
-        text = velmora::NormalizeLineBreaks(velmora::ReadFileBytes(path));
+        std::string raw = velmora::ReadFileBytes(path);  // errors name the file
+        try {
+            text = velmora::NormalizeLineBreaks(raw);
+        } catch (const std::exception& e) {
+            Fail(path, e.what());
+            return false;
+        }
     } catch (const std::exception& e) {
         Fail("", e.what());
         return false;
@@ -130,6 +145,11 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
         auto schema = std::make_unique<velmora::TXmlSchema>();
         schema->SetFetchRoutes(opt.routes);
         schema->ShareDocuments(cache);
+        if (opt.maxMemory) {
+            velmora::TLoadLimits limits;
+            limits.MaxMemoryBytes = *opt.maxMemory;
+            schema->SetLoadLimits(limits);
+        }
         schema->LoadNodesOwned(std::move(text), path);
         result = opt.tree ? schema->NodeTree()
                           : schema->GenerateUnit(path, opt.programmer, opt.company, velmora::TUnitOptions{opt.family});
@@ -234,10 +254,15 @@ int main(int argc, char** argv) {
                 return UsageError(std::string("--map needs URL-PREFIX=FOLDER, not ") + v);
             }
         } else if (a == "-o" || a == "--output" || a == "-d" || a == "--output-dir" || a == "--programmer" ||
-                   a == "--company") {
+                   a == "--company" || a == "--max-memory") {
             const char* v = value(a.c_str());
             if (!v) return UsageError("option " + a + " needs a value");
-            if (a == "-o" || a == "--output") opt.output = v;
+            if (a == "--max-memory") {
+                opt.maxMemory = velmora::ParseByteCount(v);
+                if (!opt.maxMemory || *opt.maxMemory < velmora::limits::kMinLoadMemoryBytes)
+                    return UsageError(std::string("--max-memory ") + v + " is no memory budget (a count of bytes such as 512M or 2G, at least " +
+                                      velmora::ByteCountText(velmora::limits::kMinLoadMemoryBytes) + ")");
+            } else if (a == "-o" || a == "--output") opt.output = v;
             else if (a == "-d" || a == "--output-dir") opt.outputDir = v;
             else if (a == "--programmer") opt.programmer = v;
             else opt.company = v;
@@ -263,16 +288,20 @@ int main(int argc, char** argv) {
         Fail("", e.what());
         return 1;
     }
+    if (!opt.maxMemory) {
+        std::string error;
+        opt.maxMemory = velmora::MemoryBudgetFromEnvironment(error);
+        if (!error.empty()) return UsageError(error);
+    }
 
     int status = 0;
     // The schemas of one run share their included documents: each is read once.
     auto cache = std::make_shared<velmora::TDocumentCache>();
+    // The unit files this run has written, each with the schema it was written for: two
+    // schemas whose names give one unit name (a-b.xsd and ab.xsd) must not write one file
+    // twice, the second silently replacing the first.
+    std::map<std::string, std::string> written;
     for (const std::string& path : opt.schemas) {
-        std::string result;
-        if (!Convert(opt, path, cache, &path == &opt.schemas.back(), result)) {
-            status = 1;
-            continue;
-        }
         std::string target = opt.output;
         if (!opt.outputDir.empty()) {
             target = opt.outputDir;
@@ -283,7 +312,22 @@ int main(int argc, char** argv) {
 #endif
             target += velmora::DefaultUnitFileName(path);
         }
-        if (!WriteOut(target, result)) status = 1;
+        if (auto it = written.find(target); it != written.end()) {
+            Fail(path, "its unit file " + target + " was written for " + it->second +
+                           " in this run; it is not overwritten");
+            status = 1;
+            continue;
+        }
+        std::string result;
+        if (!Convert(opt, path, cache, &path == &opt.schemas.back(), result)) {
+            status = 1;
+            continue;
+        }
+        if (!WriteOut(target, result)) {
+            status = 1;
+            continue;
+        }
+        if (!target.empty()) written.emplace(target, path);
     }
     return status;
 }

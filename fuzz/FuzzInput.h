@@ -43,4 +43,14 @@ struct TRunResult {
 // Loads main.xsd with its includes and imports, then makes the unit and the tree listing.
 TRunResult RunInput(std::string_view data);
 
+// The same through the program's own document source: the documents are files in a
+// fresh folder below Scratch (a folder the caller owns; emptied after the run), and
+// the load reads them from disk and joins URLs as it does for a user. A NAME is a
+// path relative to main.xsd's folder ("sub/b.xsd", "../c.xsd"; a path that would
+// leave the scratch folder is left out), an http or https URL (served from memory by
+// an HTTP client keyed by the normalised URL), or "PATH -> TARGET": a symbolic link
+// (TARGET relative, within the scratch folder; to a file, a folder, nothing or
+// another link).
+TRunResult RunInputOnDisk(std::string_view data, const std::string& Scratch);
+
 }  // namespace velmora::fuzz

@@ -39,6 +39,9 @@ TNodeArena::~TNodeArena() {
 void* TNodeArena::Allocate(std::size_t Size) {
     Size = (Size + kArenaAlign - 1) & ~(kArenaAlign - 1);
     if (Size > std::size_t(FEnd - FNext)) {
+        const std::size_t take = Size > kArenaBlockBytes / 4 ? Size : kArenaBlockBytes;
+        if (take > FLimit || FHeld > FLimit - take) throw ELimitReached();
+        FHeld += take;
         if (Size > kArenaBlockBytes / 4) {  // the current block keeps its free tail
             char* own = static_cast<char*>(std::malloc(Size));
             if (!own) throw std::bad_alloc();

@@ -31,6 +31,17 @@ public:
     void* Allocate(std::size_t Size);
     // Bytes handed out so far.
     std::size_t Used() const { return FUsed; }
+    // Bytes of the blocks taken from the system (handed out or not yet).
+    std::size_t Held() const { return FHeld; }
+
+    // Allocate refuses (throws ELimitReached) a block that would bring Held past Bytes;
+    // a load's memory budget is checked here, once a block, not once a node.
+    void SetLimit(std::size_t Bytes) { FLimit = Bytes; }
+    std::size_t Limit() const { return FLimit; }
+    class ELimitReached : public std::bad_alloc {
+    public:
+        const char* what() const noexcept override { return "the node arena reached its limit"; }
+    };
 
     // The arena open on this thread, or nullptr.
     static TNodeArena* Current();
@@ -60,6 +71,8 @@ private:
     char* FNext = nullptr;
     char* FEnd = nullptr;
     std::size_t FUsed = 0;
+    std::size_t FHeld = 0;
+    std::size_t FLimit = SIZE_MAX;
 };
 
 // The allocator of the containers inside nodes: the arena open when the container was

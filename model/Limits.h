@@ -78,6 +78,37 @@ inline constexpr std::size_t kMaxWalksPerLoad = 1000000;
 // 1.3 GB); a bigger tree exhausts the memory of most machines before it is complete.
 inline constexpr std::size_t kMaxTreeNodes = std::size_t(1) << 25;
 
+// The memory one load may take (its tree's nodes, attribute records and child lists,
+// and the texts, tag lists and tag tables of its documents): by default this share of
+// the machine's physical memory, so that the program stays one of several on the
+// machine and a family that multiplies its nodes ends with a message, not in swap...
+inline constexpr std::size_t kLoadMemoryShareOfPhysical = 4;
+// ...and never more than this: the largest real tree (PWG) takes 1.3 GB, so a
+// quarter of a large machine would let a hostile family fill many gigabytes first.
+inline constexpr std::size_t kMaxLoadMemoryBytes = std::size_t(4) << 30;
+// Where the machine's memory cannot be told, the budget is this.
+inline constexpr std::size_t kFallbackLoadMemoryBytes = std::size_t(1) << 30;
+// The budget may be set below the default (VELMORA_MAX_MEMORY, --max-memory), but not
+// below this: a budget of a few bytes would refuse every schema.
+inline constexpr std::size_t kMinLoadMemoryBytes = std::size_t(1) << 20;
+
+// All fetches of one load together end after this many seconds: each document may
+// take kHttpTotalSeconds, and a chain of slowly served documents must not hold the
+// load for hours (256 levels of includes at 120 s each).
+inline constexpr long kHttpLoadSeconds = 300;
+
+}  // namespace velmora::limits
+
+namespace velmora::limits {
+
+// Symbolic links followed, one to the next, to find the file a unit is written to;
+// the same as Linux allows one path (a circle of links ends here).
+inline constexpr int kMaxSymlinkSteps = 40;
+
+// The longest file name where the file system cannot tell its own (NAME_MAX of
+// POSIX file systems): a temporary name beside a unit file is cut to fit in it.
+inline constexpr std::size_t kFallbackNameMaxBytes = 255;
+
 }  // namespace velmora::limits
 
 namespace velmora::limits {

@@ -133,7 +133,8 @@ const TNodeClassInfo TRestrictionWord::ClassInfo = {"TRestrictionWord", &TXsdRes
 
 // Classes made from tags.
 #define TAGCLASS(Cls, BaseCls, props) \
-    const TNodeClassInfo Cls::ClassInfo = {#Cls, &BaseCls::ClassInfo, props, &CreateOf<Cls>, CloneFunctionOf<Cls>()};
+    const TNodeClassInfo Cls::ClassInfo = {#Cls, &BaseCls::ClassInfo, props, &CreateOf<Cls>, CloneFunctionOf<Cls>(), \
+                                           sizeof(Cls)};
 
 TAGCLASS(TAll, TXsdAllSequence, NOPROPS)
 TAGCLASS(TAnnotation, TXsdId, NOPROPS)

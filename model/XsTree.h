@@ -45,6 +45,9 @@ struct TNodeClassInfo {
     // A node of this class with the values of Proto (a node of this class made from the
     // same tag), placed nowhere yet; nullptr where a class cannot be copied.
     TXsdNode* (*Clone)(TNodeCollection* owner, const TXsdNode& Proto) = nullptr;
+    // The size of a node of this class (classes made from tags; 0 for the others): a
+    // load counting its final size counts this much at least for each node.
+    std::size_t Size = 0;
 };
 
 // The property of that name (ASCII case ignored) declared by the class or a base, or nullptr.

@@ -1,16 +1,22 @@
 // The HTTP client on libcurl: one GET per call on a reused easy handle (so a family
 // of schemas from one server shares its connection), redirects followed, every
-// limit of THttpLimits applied, the body capped while it arrives.
-#include <curl/curl.h>
+// limit of THttpLimits applied, the body capped while it arrives. Every option is
+// checked as it is set: a libcurl that refuses one fetches nothing.
+#include "reader/CurlProtocols.h"
+
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <memory>
 #include <type_traits>
 #include <string>
 #include <string_view>
 
 #include "reader/HttpClient.h"
 #include "reader/HttpText.h"
+#include "reader/Locations.h"
 
 namespace velmora {
 
@@ -120,6 +126,9 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     return n;
 }
 
+// How far the time a transfer took, as measured here, may fall short of libcurl's own.
+constexpr long kClockSlackMs = 100;
+
 class TCurlHttpClient final : public IHttpClient {
 public:
     ~TCurlHttpClient() override {
@@ -127,13 +136,21 @@ public:
     }
 
     std::string Get(const std::string& url) override {
-        const std::string what = "Cannot fetch " + url + ": ";
-        if (url.find('\0') != std::string::npos) throw EHttpError(what + "the URL holds a NUL byte");
+        // Every message names the URL without its user information (no password is shown).
+        auto fail = [&url](const std::string& cause) -> EHttpError {
+            return EHttpError(HideUserInfo("Cannot fetch " + url + ": " + cause));
+        };
+        if (url.find('\0') != std::string::npos) throw fail("the URL holds a NUL byte");
         const CurlApi* curl = Curl();
-        if (!curl) throw EHttpError(what + "libcurl could not be loaded or initialised");
+        if (!curl) throw fail("libcurl could not be loaded or initialised");
         if (!FHandle) FHandle = curl->easy_init();
-        if (!FHandle) throw EHttpError(what + "libcurl could not be initialised");
+        if (!FHandle) throw fail("libcurl could not be initialised");
         curl->easy_reset(FHandle);  // keeps the connection cache
+
+        // What is left of the load's time for fetches; this fetch may take no more.
+        const long loadLeftMs = FLimits.LoadTotalMs - FLoadSpentMs;
+        if (loadLeftMs <= 0) throw fail(LoadTimeText());
+        const long timeoutMs = std::min(FLimits.TotalTimeoutMs, loadLeftMs);
 
         Transfer t;
         t.Handle = FHandle;
@@ -142,65 +159,99 @@ public:
         if (FControl) FControl->ThrowIfCancelled();
         char errorText[CURL_ERROR_SIZE] = {0};
         const std::string acceptLine = "Accept:" + (FAccept.empty() ? std::string() : " " + FAccept);
-        curl_slist* headers = curl->slist_append(nullptr, acceptLine.c_str());
-        if (!headers) throw EHttpError(what + "out of memory");
+        const std::unique_ptr<curl_slist, decltype(curl->slist_free_all)> headers(
+            curl->slist_append(nullptr, acceptLine.c_str()), curl->slist_free_all);
+        if (!headers) throw fail("out of memory");
 
         CURL* h = FHandle;
-        curl->easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl->easy_setopt(h, CURLOPT_HTTPGET, 1L);
-        curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        curl->easy_setopt(h, CURLOPT_MAXREDIRS, FLimits.MaxRedirects);
-        curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, FLimits.ConnectTimeoutMs);
-        curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, FLimits.TotalTimeoutMs);
-        curl->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, FLimits.LowSpeedBytesPerSecond);
-        curl->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, FLimits.LowSpeedSeconds);
+        // The handle outlives this call: it must not keep pointers into this frame,
+        // however the call ends.
+        struct Unhook {
+            const CurlApi* Curl;
+            CURL* Handle;
+            ~Unhook() {
+                Curl->easy_setopt(Handle, CURLOPT_HTTPHEADER, nullptr);
+                Curl->easy_setopt(Handle, CURLOPT_ERRORBUFFER, nullptr);
+                Curl->easy_setopt(Handle, CURLOPT_WRITEDATA, nullptr);
+                Curl->easy_setopt(Handle, CURLOPT_HEADERDATA, nullptr);
+                Curl->easy_setopt(Handle, CURLOPT_XFERINFODATA, nullptr);
+            }
+        } unhook{curl, h};
+        auto set = [&](CURLoption option, const char* name, auto value) {
+            const CURLcode rc = curl->easy_setopt(h, option, value);
+            if (rc != CURLE_OK)
+                throw fail(std::string("libcurl refuses the option ") + name + " (" + curl->easy_strerror(rc) + ")");
+        };
+        set(CURLOPT_URL, "CURLOPT_URL", url.c_str());
+        set(CURLOPT_HTTPGET, "CURLOPT_HTTPGET", 1L);
+        set(CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L);
+        // Fetches and redirects over http and https only (never file://, ftp://, ...).
+        const bool restricted = RestrictToHttp([&](CURLoption option, auto value) {
+            return curl->easy_setopt(h, option, value);
+        });
+        if (!restricted) throw fail("this libcurl cannot restrict fetches to http and https");
+        set(CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 1L);
+        set(CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", FLimits.MaxRedirects);
+        set(CURLOPT_CONNECTTIMEOUT_MS, "CURLOPT_CONNECTTIMEOUT_MS", FLimits.ConnectTimeoutMs);
+        set(CURLOPT_TIMEOUT_MS, "CURLOPT_TIMEOUT_MS", timeoutMs);
+        set(CURLOPT_LOW_SPEED_LIMIT, "CURLOPT_LOW_SPEED_LIMIT", FLimits.LowSpeedBytesPerSecond);
+        set(CURLOPT_LOW_SPEED_TIME, "CURLOPT_LOW_SPEED_TIME", FLimits.LowSpeedSeconds);
         // Refuses a body whose announced length is too large before it arrives;
         // OnBody stops one without a length.
-        curl->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(FLimits.MaxBodyBytes));
-        curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-        curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
-        curl->easy_setopt(h, CURLOPT_WRITEDATA, &t);
-        curl->easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
-        curl->easy_setopt(h, CURLOPT_HEADERDATA, &t);
-        curl->easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-        curl->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-        curl->easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-        curl->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        set(CURLOPT_MAXFILESIZE_LARGE, "CURLOPT_MAXFILESIZE_LARGE", static_cast<curl_off_t>(FLimits.MaxBodyBytes));
+        set(CURLOPT_HTTPHEADER, "CURLOPT_HTTPHEADER", headers.get());
+        set(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION", &OnBody);
+        set(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", &t);
+        set(CURLOPT_HEADERFUNCTION, "CURLOPT_HEADERFUNCTION", &OnHeader);
+        set(CURLOPT_HEADERDATA, "CURLOPT_HEADERDATA", &t);
+        set(CURLOPT_ERRORBUFFER, "CURLOPT_ERRORBUFFER", errorText);
+        set(CURLOPT_XFERINFOFUNCTION, "CURLOPT_XFERINFOFUNCTION", &OnProgress);
+        set(CURLOPT_XFERINFODATA, "CURLOPT_XFERINFODATA", &t);
+        set(CURLOPT_NOPROGRESS, "CURLOPT_NOPROGRESS", 0L);
 
+        const auto started = std::chrono::steady_clock::now();
         const CURLcode rc = curl->easy_perform(h);
+        const long tookMs = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+        FLoadSpentMs += tookMs;
+        // The transfer ran into what was left of the load's time, not into its own limit
+        // (libcurl's clock and this one differ by a few milliseconds): the load's time is up.
+        const bool loadTimeUp = rc == CURLE_OPERATION_TIMEDOUT && timeoutMs < FLimits.TotalTimeoutMs &&
+                                tookMs + kClockSlackMs >= timeoutMs;
+        if (loadTimeUp) FLoadSpentMs = std::max(FLoadSpentMs, FLimits.LoadTotalMs);
         long code = 0;
         curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
-        // The handle outlives this call: it must not keep pointers into this frame.
-        curl->easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
-        curl->easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
-        curl->slist_free_all(headers);
 
         if (rc == CURLE_ABORTED_BY_CALLBACK && t.Control && t.Control->Cancelled()) throw ECancelled();
-        if (t.OutOfMemory) throw EHttpError(what + "out of memory");
+        if (t.OutOfMemory) throw fail("out of memory");
         if (t.TooLarge || rc == CURLE_FILESIZE_EXCEEDED)
-            throw EHttpError(what + "the document is larger than " + SizeText(FLimits.MaxBodyBytes));
+            throw fail("the document is larger than " + SizeText(FLimits.MaxBodyBytes));
         if (t.BadStatus || (rc == CURLE_OK && (code < 200 || code > 299))) {
             std::string reason = t.Reason;
             if (reason.empty()) {
                 const char* standard = StandardReason(code);
                 reason = standard ? standard : "HTTP status";
             }
-            throw EHttpError(what + std::to_string(code) + " " + reason);
+            throw fail(std::to_string(code) + " " + reason);
         }
+        if (loadTimeUp) throw fail(LoadTimeText());
         if (rc != CURLE_OK) {
             std::string cause = curl->easy_strerror(rc);
             std::string_view detail(errorText);
             while (!detail.empty() && static_cast<unsigned char>(detail.back()) <= ' ') detail.remove_suffix(1);
             if (!detail.empty() && detail != cause) cause += " (" + std::string(detail) + ")";
-            throw EHttpError(what + cause);
+            throw fail(cause);
         }
         return std::move(t.Body);
     }
 
 private:
+    std::string LoadTimeText() const {
+        const long ms = FLimits.LoadTotalMs;
+        const std::string amount = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+        return "the fetches of this load took more than " + amount + " in all (the load's time limit)";
+    }
+
     CURL* FHandle = nullptr;
 };
 

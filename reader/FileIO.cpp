@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "model/HugePages.h"
@@ -68,12 +70,67 @@ std::string ReadFileBytes(const std::string& path) {
     return data;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    const std::string what = "Cannot create file " + path;
+namespace {
+
+// Writes all bytes to fd; the system's error number, or 0.
+int WriteAll(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
+// A device or a pipe is written as it is: it cannot be replaced (replacing /dev/null by a
+// file would break the machine), and it holds no old content to keep.
+void WriteDirectly(const std::string& path, std::string_view bytes, const std::string& what) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw EFileError(what, Cause(errno));
+    const int err = WriteAll(fd, bytes);
+    if (::close(fd) != 0 && err == 0 && errno != EINTR) throw EFileError(what, Cause(errno));
+    if (err != 0) throw EFileError(what, Cause(err));
+}
+
+// The name a path's chain of symbolic links ends in when its last link points at no
+// file yet (writing through it creates that file); the path itself when it is no link.
+std::string EndOfLinks(const std::string& path, const std::string& what) {
+    std::string name = path;
+    for (int step = 0;; ++step) {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+        if (step == limits::kMaxSymlinkSteps) throw EFileError(what, "too many levels of symbolic links");
+        std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(name.c_str(), buf.data(), buf.size());
+        if (n < 0) throw EFileError(what, Cause(errno));
+        std::string to(buf.data(), static_cast<std::size_t>(n));
+        const std::size_t slash = name.rfind('/');
+        if (to.empty() || to[0] != '/') to = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + to;
+        name = std::move(to);
+    }
+}
+
+// The folder part and the file name of a path ("" folder: the current one).
+void SplitPath(const std::string& path, std::string& folder, std::string& base) {
     const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string tmpl = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
+    folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    base = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void ReplaceAtomically(const std::string& path, std::string_view bytes, const std::string& what) {
+    std::string folder, base;
+    SplitPath(path, folder, base);
+    // The temporary name adds a dot and ".XXXXXX" to the file's name; a name near the file
+    // system's limit is cut so that the temporary name still fits.
+    const long nameMax = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const std::size_t maxName = nameMax > 0 ? static_cast<std::size_t>(nameMax) : limits::kFallbackNameMaxBytes;
+    constexpr std::size_t kAdded = 8;  // "." and ".XXXXXX"
+    if (base.size() + kAdded > maxName) base.resize(maxName > kAdded ? maxName - kAdded : 0);
+    const std::string tmpl = folder + "." + base + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
@@ -94,15 +151,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd, mode) != 0) fail(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        done += static_cast<std::size_t>(put);
-    }
+    if (const int err = WriteAll(fd, bytes)) fail(err);
     if (::fsync(fd) != 0) fail(errno);
     if (::close(fd) != 0) {
         int err = errno;
@@ -114,6 +163,37 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         ::unlink(name.data());
         throw EFileError(what, Cause(err));
     }
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::string what = "Cannot create file " + path;
+    if (path.empty()) throw EFileError(what, Cause(ENOENT));
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) throw EFileError(what, Cause(errno));
+        // No file there yet; a symbolic link that points at none is kept, and the file it
+        // names is made.
+        ReplaceAtomically(EndOfLinks(path, what), bytes, what);
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) throw EFileError(what, "it is a folder");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        WriteDirectly(path, bytes, what);
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) throw EFileError(what, "not a regular file, a device or a pipe");
+    // A regular file, perhaps behind symbolic links: the file is replaced where it lies,
+    // and the links stay as they are.
+    struct stat lst {};
+    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+        if (!real) throw EFileError(what, Cause(errno));
+        ReplaceAtomically(real.get(), bytes, what);
+        return;
+    }
+    ReplaceAtomically(path, bytes, what);
 }
 
 bool FileExists(const std::string& path) {

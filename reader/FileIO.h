@@ -29,6 +29,9 @@ std::string ReadFileBytes(const std::string& path);
 // its permissions. The bytes reach the disk before the rename, so that after a power
 // loss too the file is the old one or the new one, never an empty one. Fails with
 // "Cannot create file PATH: cause".
+// A symbolic link is followed: the file it leads to is replaced so, and the link stays.
+// An existing device or pipe (/dev/null, /dev/stdout, a FIFO) is written directly,
+// never replaced; a folder or anything else (a socket) is refused.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 bool FileExists(const std::string& path);    // a regular file (a folder does not count)

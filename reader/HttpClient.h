@@ -29,6 +29,8 @@ struct THttpLimits {
     long TotalTimeoutMs = limits::kHttpTotalSeconds * 1000;
     long MaxRedirects = limits::kHttpMaxRedirects;
     std::size_t MaxBodyBytes = limits::kMaxFetchBytes;
+    // All fetches between two BeginLoad calls together (redirects and failed fetches too).
+    long LoadTotalMs = limits::kHttpLoadSeconds * 1000;
 };
 
 class IHttpClient {
@@ -49,10 +51,14 @@ public:
     // A fetch under way ends with ECancelled soon after Control's cancel request.
     void SetRunControl(const TRunControl* Control) { FControl = Control; }
 
+    // A new load begins: its fetches share a fresh LoadTotalMs.
+    void BeginLoad() { FLoadSpentMs = 0; }
+
 protected:
     std::string FAccept;
     THttpLimits FLimits;
     const TRunControl* FControl = nullptr;
+    long FLoadSpentMs = 0;  // the time the fetches of the current load have taken
 };
 
 #ifdef _WIN32

@@ -21,25 +21,28 @@
 
 namespace velmora {
 
-void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName) {
-    const bool isImport = &node.Info() == &TImport::ClassInfo;
-    const std::string_view location = node.SchemaLocation;
-    if (isImport && location.empty()) return;
-
-    std::string name;  // the document's path or URL: the file name of its walk
-    Document* doc;
+TXmlSchema::Document* TXmlSchema::IncludedDocument(bool IsImport, std::string_view Location,
+                                                   std::string_view FileName, std::string& Name) {
+    if (IsImport && Location.empty()) return nullptr;
     // An absolute URL is fetched, whether an import or an include names it (joined to the
     // folder of a local file it would name no file at all).
-    if (IsAbsoluteUrl(location)) {
-        name = NormalizeUrl(location);
-        doc = &RemoteDocument(name);
-    } else if (IsRemoteLocation(FileName)) {
-        name = NormalizeUrl(UrlFolderPart(FileName).append(location));
-        doc = &RemoteDocument(name);
-    } else {
-        name.assign(FolderPart(FileName)).append(location);
-        doc = &LocalDocument(name, isImport);
-    }
+    const bool remote = IsAbsoluteUrl(Location) || IsRemoteLocation(FileName);
+    if (IsAbsoluteUrl(Location))
+        Name = NormalizeUrl(Location);
+    else if (remote)
+        Name = NormalizeUrl(UrlFolderPart(FileName).append(Location));
+    else
+        Name.assign(FolderPart(FileName)).append(Location);
+    if (!FFailed.empty())
+        if (auto it = FFailed.find(Name); it != FFailed.end()) std::rethrow_exception(it->second);
+    return remote ? &RemoteDocument(Name) : &LocalDocument(Name, IsImport);
+}
+
+void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName) {
+    const bool isImport = &node.Info() == &TImport::ClassInfo;
+    std::string name;  // the document's path or URL: the file name of its walk
+    Document* doc = IncludedDocument(isImport, node.SchemaLocation, FileName, name);
+    if (!doc) return;
     node.Document = doc;
     if (doc->Walking) {
         FCircleToMain = FCircleToMain || doc == FMainDocument;
@@ -47,10 +50,10 @@ void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view F
     }
     if (FDepth >= limits::kMaxIncludeDepth)
         throw ELimitError("Includes and imports nest more than " + std::to_string(limits::kMaxIncludeDepth) +
-                           " levels deep at " + name);
+                           " levels deep at " + HideUserInfo(name));
     if (++FWalks > FLoadLimits.MaxWalks)
         throw ELimitError("The load walks more than " + std::to_string(FLoadLimits.MaxWalks) +
-                          " included and imported documents (the walk limit) at " + name);
+                          " included and imported documents (the walk limit) at " + HideUserInfo(name));
 
     // Marks the document as walked for exactly as long as its walk lasts.
     struct ChainLink {
@@ -73,6 +76,10 @@ TXmlSchema::Document& TXmlSchema::CachedDocument(const std::string& Key, std::st
     if (FCache) {
         auto it = FCache->FByLocation.find(Key);
         if (it != FCache->FByLocation.end()) {
+            const Document& cached = *it->second;
+            ChargeMemory(cached.Text.capacity() + cached.Tags.capacity() * sizeof(TTagSpan) +
+                             cached.Actions.capacity() * sizeof(Document::Action),
+                         FileName);
             FDocuments.push_back(it->second);  // the tree views into its text
             return *it->second;
         }
@@ -98,7 +105,16 @@ TXmlSchema::Document& TXmlSchema::LocalDocument(const std::string& Path, bool Is
             // most of the bytes. (A cut never joins a CR to an LF: its markers stay.)
             std::string raw = FSource->ReadFile(Path);
             PreprocessInPlace(raw);
-            std::string text = NormalizeLineBreaks(raw);
+            // The limit holds for the text as it will be kept, its final CR LF included.
+            const std::size_t max = FLoadLimits.MaxDocumentBytes;
+            std::string text;
+            try {
+                text = NormalizeLineBreaks(raw, max < 2 ? 0 : max - 2);
+            } catch (const ELimitError&) {
+                throw ELimitError("The schema " + Path + " is larger than " + ByteCountText(max) +
+                                  " once its line breaks are CR LF (the document size limit)");
+            }
+            raw = std::string();
             if (!text.empty() && !EndsWith(text, CRLF)) text += CRLF;
             return text;
         });

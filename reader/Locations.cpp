@@ -115,4 +115,23 @@ std::string NormalizeUrl(std::string_view url) {
     return out;
 }
 
+std::string HideUserInfo(std::string_view text) {
+    std::string out;
+    std::size_t done = 0;  // text before this is in out
+    for (std::size_t sep = text.find("://"); sep != std::string_view::npos; sep = text.find("://", sep + 3)) {
+        const std::size_t authStart = sep + 3;
+        // The authority ends where the path, query or fragment begins, or where the URL
+        // itself ends inside a message (a blank, a quote, a bracket).
+        std::size_t authEnd = text.find_first_of("/?#\\ \t\r\n\"'<>()[]", authStart);
+        if (authEnd == std::string_view::npos) authEnd = text.size();
+        const std::size_t at = text.substr(authStart, authEnd - authStart).rfind('@');
+        if (at == std::string_view::npos) continue;
+        out.append(text.substr(done, authStart - done));
+        done = authStart + at + 1;
+    }
+    if (done == 0) return std::string(text);
+    out.append(text.substr(done));
+    return out;
+}
+
 }  // namespace velmora

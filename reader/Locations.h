@@ -28,4 +28,9 @@ std::string UrlFolderPart(std::string_view url);
 // without "://" comes back unchanged.
 std::string NormalizeUrl(std::string_view url);
 
+// The text with the user information (a name and password before "@") of every URL in
+// it removed: "http://ann:secret@host/a.xsd" reads "http://host/a.xsd". Every message
+// that names a location passes through this, so that no password is ever shown.
+std::string HideUserInfo(std::string_view text);
+
 }  // namespace velmora

@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <unordered_map>
+
+#include <unistd.h>
 
 #include "model/HugePages.h"
 #include "model/Limits.h"
@@ -281,13 +287,83 @@ TTagKind ClassifyBoundTag(std::string_view tag, const TXsdBinding& Binding, std:
     return kind;
 }
 
-std::string NormalizeLineBreaks(std::string_view text) {
-    std::string out;
-    ReserveLarge(out, text.size() + text.size() / 32);
-    // Runs without a line break are copied whole. The next CR and the next LF are each
-    // found by memchr and looked for again only once the scan has passed them.
+namespace {
+
+// Texts from this size on are measured before they are converted: the result is then
+// reserved once, exactly, instead of growing by copies (a text of lone CRs doubles),
+// and a text dense with line breaks is converted byte by byte.
+constexpr std::size_t kMeasuredTextBytes = std::size_t(1) << 20;
+
+struct TLineBreakCount {
+    std::size_t Crs = 0, Lfs = 0, Pairs = 0;  // CR, LF, CR LF
+};
+
+// One pass without branches, in blocks whose byte counters cannot overflow, so that
+// the compiler counts many bytes at once.
+TLineBreakCount CountLineBreaks(std::string_view text) {
+    TLineBreakCount count;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i + 1 < n) {
+        const std::size_t stop = std::min(n - 1, i + 255);
+        unsigned char crs = 0, lfs = 0, pairs = 0;
+        for (; i < stop; ++i) {
+            crs += p[i] == '\r';
+            lfs += p[i] == '\n';
+            pairs += (p[i] == '\r') & (p[i + 1] == '\n');
+        }
+        count.Crs += crs;
+        count.Lfs += lfs;
+        count.Pairs += pairs;
+    }
+    if (n > 0) {
+        count.Crs += p[n - 1] == '\r';
+        count.Lfs += p[n - 1] == '\n';
+    }
+    return count;
+}
+
+[[noreturn]] void ThrowTextTooLarge(std::size_t MaxBytes) {
+    throw ELimitError("The text is larger than " + ByteCountText(MaxBytes) +
+                      " once its line breaks are CR LF (the document size limit)");
+}
+
+}  // namespace
+
+std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
+    std::size_t reserve = std::min(MaxBytes, text.size() + text.size() / 32);
+    if (text.size() >= kMeasuredTextBytes || text.size() > MaxBytes / 2) {
+        // Every lone CR and every LF not after a CR gains a byte.
+        const TLineBreakCount count = CountLineBreaks(text);
+        const std::size_t size = text.size() + count.Crs + count.Lfs - 2 * count.Pairs;
+        if (size > MaxBytes) ThrowTextTooLarge(MaxBytes);
+        if (count.Crs + count.Lfs > text.size() / 16) {
+            // Dense with line breaks (short lines, runs of empty ones): byte by byte.
+            std::string out;
+            ReserveLarge(out, size);
+            out.resize(size);
+            char* w = out.data();
+            for (const char* p = begin; p < end; ++p) {
+                const char c = *p;
+                if (c == '\r' || c == '\n') {
+                    *w++ = '\r';
+                    *w++ = '\n';
+                    if (c == '\r' && p + 1 < end && p[1] == '\n') ++p;
+                } else {
+                    *w++ = c;
+                }
+            }
+            return out;
+        }
+        reserve = size;
+    }
+    std::string out;
+    ReserveLarge(out, reserve);
+    // Runs without a line break are copied whole. The next CR and the next LF are each
+    // found by memchr and looked for again only once the scan has passed them.
     auto next = [end](const char* from, char c) {
         const void* p = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
         return p ? static_cast<const char*>(p) : end;
@@ -299,12 +375,73 @@ std::string NormalizeLineBreaks(std::string_view text) {
         if (cr < pos) cr = next(pos, '\r');
         if (lf < pos) lf = next(pos, '\n');
         const char* br = cr < lf ? cr : lf;
-        out.append(pos, static_cast<std::size_t>(br - pos));
+        const std::size_t run = static_cast<std::size_t>(br - pos);
+        if (run + (br == end ? 0 : 2) > MaxBytes - out.size()) ThrowTextTooLarge(MaxBytes);
+        out.append(pos, run);
         if (br == end) break;
         out += CRLF;
         pos = br + (br == cr && br + 1 == lf ? 2 : 1);
     }
     return out;
+}
+
+std::optional<std::size_t> ParseByteCount(std::string_view text) {
+    std::size_t i = 0, value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        const std::size_t digit = static_cast<std::size_t>(text[i] - '0');
+        if (value > (SIZE_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+        ++i;
+    }
+    if (i == 0) return std::nullopt;
+    std::string_view unit = text.substr(i);
+    if (unit.empty() || SameText(unit, "b")) return value;
+    int shift = 0;
+    switch (LowerAscii(unit[0])) {
+        case 'k': shift = 10; break;
+        case 'm': shift = 20; break;
+        case 'g': shift = 30; break;
+        case 't': shift = 40; break;
+        default: return std::nullopt;
+    }
+    unit.remove_prefix(1);
+    if (!unit.empty() && !SameText(unit, "b") && !SameText(unit, "ib")) return std::nullopt;
+    if (value > (SIZE_MAX >> shift)) return std::nullopt;
+    return value << shift;
+}
+
+std::string ByteCountText(std::size_t bytes) {
+    constexpr std::size_t KiB = 1024, MiB = KiB << 10, GiB = MiB << 10;
+    // A limit one byte short of a whole count (the document limit, 4 GiB less one byte,
+    // so that offsets fit in 32 bits) is named by that count.
+    if (bytes >= GiB && (bytes + 1) % GiB == 0) return std::to_string((bytes + 1) / GiB) + " GiB";
+    if (bytes >= GiB && bytes % GiB == 0) return std::to_string(bytes / GiB) + " GiB";
+    if (bytes >= MiB && bytes % MiB == 0) return std::to_string(bytes / MiB) + " MiB";
+    if (bytes >= KiB && bytes % KiB == 0) return std::to_string(bytes / KiB) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::optional<std::size_t> MemoryBudgetFromEnvironment(std::string& Error) {
+    const char* value = std::getenv("VELMORA_MAX_MEMORY");
+    if (!value || !*value) return std::nullopt;
+    const std::optional<std::size_t> bytes = ParseByteCount(value);
+    if (!bytes || *bytes < limits::kMinLoadMemoryBytes) {
+        Error = "VELMORA_MAX_MEMORY=" + std::string(value) + " is no memory budget (a count of bytes such as 512M or 2G, at least " +
+                ByteCountText(limits::kMinLoadMemoryBytes) + ")";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::size_t DefaultLoadMemoryBytes() {
+    std::string error;
+    if (const auto fromEnvironment = MemoryBudgetFromEnvironment(error)) return *fromEnvironment;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return limits::kFallbackLoadMemoryBytes;
+    const std::size_t share =
+        static_cast<std::size_t>(pages) / limits::kLoadMemoryShareOfPhysical * static_cast<std::size_t>(pageSize);
+    return std::max(limits::kMinLoadMemoryBytes, std::min(share, limits::kMaxLoadMemoryBytes));
 }
 
 // ---------------------------------------------------------------------------
@@ -369,6 +506,7 @@ void TXmlSchema::SetFetchRoutes(TFetchRoutes Routes) {
 
 TXmlSchema::~TXmlSchema() {
     FRoot.reset();  // the tree first: its nodes point into the documents
+    DeleteLoose();
     FDocuments.clear();
     FSource.reset();  // the standard source refers to the client
     FHttpClient.reset();
@@ -381,8 +519,14 @@ void TXmlSchema::LoadNodes(std::string_view Text, std::string_view FileName) {
     LoadNodesOwned(std::move(text), FileName);
 }
 
+void TXmlSchema::DeleteLoose() {
+    for (TXsdNode* node : FLoose) delete node;  // arena memory stays with its arena
+    FLoose.clear();
+}
+
 void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FRoot->Clear();
+    DeleteLoose();
     FArena = std::make_unique<TNodeArena>();  // the old tree's memory goes with the old arena
     TNodeArena::TScope arenaScope(*FArena);
     FByLocation.clear();
@@ -392,6 +536,14 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FDepth = 0;
     FWalks = 0;
     FNodes = 0;
+    FDocumentBytes = 0;
+    FHttpClient->BeginLoad();
+    // The budget holds while the tree is built; what the generator adds later is not the load's.
+    FArena->SetLimit(FLoadLimits.MaxMemoryBytes);
+    struct LiftLimit {
+        TNodeArena& Arena;
+        ~LiftLimit() { Arena.SetLimit(SIZE_MAX); }
+    } liftLimit{*FArena};
     if (FControl) {
         FControl->Stage.store(TRunStage::Reading, std::memory_order_relaxed);
         FControl->Documents.store(0, std::memory_order_relaxed);
@@ -412,6 +564,9 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
         ~Heading() { Doc.Walking = false; }
     } heading(doc);
     FMainDocument = &doc;
+    FMainFileName.assign(FileName);
+    FCounted = false;
+    FFailed.clear();
     FCircleToMain = false;
     WalkTags(doc, FileName, nullptr);
     if (auto* schema = dynamic_cast<TSchema*>(FRoot->First())) schema->InCircle = FCircleToMain;
@@ -426,12 +581,16 @@ TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view
     auto doc = std::make_shared<Document>();
     doc->Text = std::move(Text);
     doc->Binding = PreprocessInPlace(doc->Text);
-    if (doc->Text.size() > limits::kMaxDocumentBytes)
-        throw ESchemaError("The schema " + std::string(FileName) + " is larger than 4 GiB");
+    if (doc->Text.size() > FLoadLimits.MaxDocumentBytes)
+        throw ELimitError("The schema " + HideUserInfo(FileName) + " is larger than " +
+                          ByteCountText(FLoadLimits.MaxDocumentBytes) + " (the document size limit)");
+    ChargeMemory(doc->Text.capacity(), FileName);
     doc->Tags = CutTags(doc->Text);
+    ChargeMemory(doc->Tags.capacity() * sizeof(TTagSpan), FileName);
     // An included document may be walked many times: what each tag does is decided once.
     // The main text is walked once and decides as it goes.
     if (Included) {
+        ChargeMemory(doc->Tags.size() * sizeof(Document::Action), FileName);
         doc->Actions.reserve(doc->Tags.size());
         for (const TTagSpan& span : doc->Tags)
             doc->Actions.push_back(ActionOf(std::string_view(doc->Text).substr(span.Offset, span.Length), doc->Binding));
@@ -443,9 +602,11 @@ TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view
 void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* StartParent) {
     Walk walk{FileName, doc.Binding.Prefix, &doc, {}};
     const bool included = !doc.Actions.empty();
-    if (included && doc.MadeInLoad != FLoadId) {  // the first walk of the document in this load
-        doc.Made.assign(doc.Tags.size(), nullptr);
-        doc.MadeInLoad = FLoadId;
+    if (included) {
+        // A document walked again: the load is counted first, once (see CountFinalSize).
+        if (doc.WalkedInLoad == FLoadId && !FCounted) CountFinalSize();
+        doc.WalkedInLoad = FLoadId;
+        PrepareMade(doc, FileName);
     }
     TXsdNode* once = nullptr;  // the main text keeps no nodes for later walks: there are none
     TNodeItem* current = StartParent;
@@ -477,11 +638,40 @@ void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* S
     }
 }
 
+void TXmlSchema::PrepareMade(Document& doc, std::string_view FileName) {
+    if (doc.MadeInLoad == FLoadId) return;  // prepared by an earlier walk (or count) of this load
+    ChargeMemory(doc.Tags.size() * sizeof(TXsdNode*), FileName);
+    doc.Made.assign(doc.Tags.size(), nullptr);
+    doc.MadeInLoad = FLoadId;
+}
+
+void TXmlSchema::ChargeMemory(std::size_t Bytes, std::string_view FileName) {
+    const std::size_t max = FLoadLimits.MaxMemoryBytes;
+    FDocumentBytes += Bytes;
+    if (FDocumentBytes > max || FArena->Held() > max - FDocumentBytes) ThrowMemoryBudget(FileName);
+    FArena->SetLimit(max - FDocumentBytes);
+}
+
+void TXmlSchema::ThrowMemoryBudget(std::string_view FileName) const {
+    throw ELimitError("The load takes more than " + ByteCountText(FLoadLimits.MaxMemoryBytes) +
+                      " of memory (the memory budget) in " + HideUserInfo(FileName));
+}
+
 TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
                                  TXsdNode*& Made) {
     if (++FNodes > FLoadLimits.MaxNodes)
         throw ELimitError("The tree grows past " + std::to_string(FLoadLimits.MaxNodes) + " nodes (the node limit) in " +
-                          std::string(walk.FileName));
+                          HideUserInfo(walk.FileName));
+    try {
+        return MakeNode(walk, Parent, cls, tag, Made);
+    } catch (const TNodeArena::ELimitReached&) {
+        // The arena holds the nodes against what the documents left of the budget.
+        ThrowMemoryBudget(walk.FileName);
+    }
+}
+
+TXsdNode* TXmlSchema::MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
+                               TXsdNode*& Made) {
     if (FControl && FNodes % 4096 == 0) {
         FControl->Nodes.store(FNodes, std::memory_order_relaxed);
         FControl->ThrowIfCancelled();
@@ -507,6 +697,107 @@ TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClass
     if (&cls == &TInclude::ClassInfo || &cls == &TImport::ClassInfo)
         ResolveSchemaLocation(static_cast<TXsdIdSchemaLoc&>(*node), walk.FileName);
     return node;
+}
+
+// ---------------------------------------------------------------------------
+// The count of a load's final size.
+
+struct TXmlSchema::Count {
+    std::size_t Nodes = 0;
+    std::size_t Bytes = 0;  // the least the nodes take
+    std::size_t Walks = 0;
+    std::size_t Depth = 0;
+    TCancelPoll<4096> Poll;
+};
+
+namespace {
+
+// The least memory a node of the class takes: the node object as the arena aligns it,
+// and its entry in its parent's list of children (copies share their attribute records).
+std::size_t LeastNodeBytes(const TNodeClassInfo& cls) {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    return ((std::max(cls.Size, sizeof(TXsdNode)) + align - 1) & ~(align - 1)) + sizeof(TNodeItem*);
+}
+
+}  // namespace
+
+void TXmlSchema::CountFinalSize() {
+    FCounted = true;
+    Count count{0, 0, 0, 0, TCancelPoll<4096>(FControl)};
+    struct Heading {
+        Document& Doc;
+        explicit Heading(Document& d) : Doc(d) { Doc.Counting = true; }
+        ~Heading() { Doc.Counting = false; }
+    } heading(*FMainDocument);
+    CountWalk(*FMainDocument, FMainFileName, count);
+}
+
+// The walk of WalkTags and ResolveSchemaLocation, counting: every tag that would make a
+// node counts one, every include or import walks its document below it as the load
+// would (a document in the current chain is not walked again). What cannot be read is
+// left out here; the load meets the same error where it reaches it.
+void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& count) {
+    const bool included = !doc.Actions.empty();
+    if (included) PrepareMade(doc, FileName);
+    const std::string_view text(doc.Text);
+    for (std::size_t i = 0; i < doc.Tags.size(); ++i) {
+        const std::string_view tag = text.substr(doc.Tags[i].Offset, doc.Tags[i].Length);
+        const Document::Action action = included ? doc.Actions[i] : ActionOf(tag, doc.Binding);
+        const auto kind = static_cast<TTagKind>(action.Kind);
+        if (!action.Class || (kind != TTagKind::tagOpen && kind != TTagKind::tagEmpty)) continue;
+        if (++count.Nodes > FLoadLimits.MaxNodes)
+            throw ELimitError("The tree grows past " + std::to_string(FLoadLimits.MaxNodes) +
+                              " nodes (the node limit) in " + HideUserInfo(FileName));
+        count.Bytes += LeastNodeBytes(*action.Class);
+        if (count.Bytes > FLoadLimits.MaxMemoryBytes - std::min(FLoadLimits.MaxMemoryBytes, FDocumentBytes))
+            ThrowMemoryBudget(FileName);
+        count.Poll();
+        const bool isImport = action.Class == &TImport::ClassInfo;
+        if (!isImport && action.Class != &TInclude::ClassInfo) continue;
+
+        // The location as the node made from the tag holds it: the node of the document's
+        // first walk, or one made here (kept for that walk, which copies it).
+        TXsdNode* proto = included ? doc.Made[i] : nullptr;
+        if (!proto) {
+            FLoose.reserve(FLoose.size() + 1);  // room first: the node is never lost
+            try {
+                proto = action.Class->Create(nullptr);
+            } catch (const TNodeArena::ELimitReached&) {
+                ThrowMemoryBudget(FileName);
+            }
+            FLoose.push_back(proto);
+            ParseAttributes(*proto, tag, doc.Binding.Prefix);
+            if (included) doc.Made[i] = proto;
+        }
+        std::string name;
+        Document* target = nullptr;
+        try {
+            target = IncludedDocument(isImport, static_cast<TXsdIdSchemaLoc&>(*proto).SchemaLocation, FileName, name);
+        } catch (const ECancelled&) {
+            throw;
+        } catch (const ELimitError&) {
+            throw;
+        } catch (...) {
+            FFailed.emplace(name, std::current_exception());
+        }
+        if (!target || target->Counting || count.Depth >= limits::kMaxIncludeDepth) continue;
+        if (++count.Walks > FLoadLimits.MaxWalks)
+            throw ELimitError("The load walks more than " + std::to_string(FLoadLimits.MaxWalks) +
+                              " included and imported documents (the walk limit) at " + HideUserInfo(name));
+        struct ChainLink {
+            Document& Doc;
+            std::size_t& Depth;
+            ChainLink(Document& d, std::size_t& depth) : Doc(d), Depth(depth) {
+                Doc.Counting = true;
+                ++Depth;
+            }
+            ~ChainLink() {
+                Doc.Counting = false;
+                --Depth;
+            }
+        } link(*target, count.Depth);
+        CountWalk(*target, name, count);
+    }
 }
 
 std::string TXmlSchema::GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -88,7 +90,9 @@ struct TDocumentCache::Document {
     // a later walk copies it instead of reading the tag's attributes again.
     std::vector<TXsdNode*> Made;
     uint64_t MadeInLoad = 0;
-    bool Walking = false;  // a walk of it is under way: including it again is a cycle
+    uint64_t WalkedInLoad = 0;  // the last load that walked it
+    bool Walking = false;       // a walk of it is under way: including it again is a cycle
+    bool Counting = false;      // the same for the count of the load's final size
 };
 
 bool IsXsdTag(std::string_view tag);
@@ -98,13 +102,33 @@ std::string_view LocalName(std::string_view tag);
 // prefix): its kind and local name. tagOther for any other tag.
 TTagKind ClassifyBoundTag(std::string_view tag, const TXsdBinding& Binding, std::string_view& Local);
 
-// Line breaks CR, LF and CR LF become CR LF, as a pane holds them.
-std::string NormalizeLineBreaks(std::string_view text);
+// Line breaks CR, LF and CR LF become CR LF, as a pane holds them. A text that grows
+// past MaxBytes on the way (a lone CR becomes two bytes) raises ELimitError, before
+// the memory for it is taken.
+std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes = limits::kMaxDocumentBytes);
+
+// A count of bytes as a user writes it: digits, then optionally K, M, G or T (powers
+// of 1024, "KiB", "MB" and lower case read alike). Nothing when it is no such count
+// or does not fit.
+std::optional<std::size_t> ParseByteCount(std::string_view text);
+// "4 GiB", "512 MiB", "1000 bytes": a count of bytes as a message names it.
+std::string ByteCountText(std::size_t bytes);
+
+// The memory budget of a load by default: VELMORA_MAX_MEMORY when it is set and valid
+// (at least limits::kMinLoadMemoryBytes), else a quarter of the physical memory, at
+// most limits::kMaxLoadMemoryBytes.
+std::size_t DefaultLoadMemoryBytes();
+// The budget VELMORA_MAX_MEMORY sets; an error message when it is set but invalid.
+std::optional<std::size_t> MemoryBudgetFromEnvironment(std::string& Error);
 
 // The bounds of one load. The defaults are the program's; tests and the fuzzer shorten them.
 struct TLoadLimits {
     std::size_t MaxWalks = limits::kMaxWalksPerLoad;
     std::size_t MaxNodes = limits::kMaxTreeNodes;
+    // The bytes the load's tree and documents may take (see limits::kMaxLoadMemoryBytes).
+    std::size_t MaxMemoryBytes = DefaultLoadMemoryBytes();
+    // One document's text, after its line breaks became CR LF and comments were cut.
+    std::size_t MaxDocumentBytes = limits::kMaxDocumentBytes;
 };
 
 class TXmlSchema {
@@ -164,11 +188,33 @@ private:
     Document& RemoteDocument(const std::string& Url);
 
     void WalkTags(Document& doc, std::string_view FileName, TNodeItem* StartParent);
+    // Counts Bytes more of the load's documents against the memory budget; past it,
+    // raises the budget's ELimitError naming FileName.
+    void ChargeMemory(std::size_t Bytes, std::string_view FileName);
+    [[noreturn]] void ThrowMemoryBudget(std::string_view FileName) const;
     TXsdNode* CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
                          TXsdNode*& Made);
+    // CreateNode past the node limit's check: makes the node and places it.
+    TXsdNode* MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
+                       TXsdNode*& Made);
     // Hook: include and import nodes are resolved here, the moment they are made,
     // before the walk goes on (their documents are walked below them).
     void ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName);
+    // The document an include or import names (nullptr for an import without a
+    // location), loaded once per load; Name gets its path or URL. A location whose
+    // reading failed during the count below fails again with the same error.
+    Document* IncludedDocument(bool IsImport, std::string_view Location, std::string_view FileName,
+                               std::string& Name);
+    // Room for the nodes of a document's first walk in this load.
+    void PrepareMade(Document& doc, std::string_view FileName);
+
+    // The first time a document is walked again, the whole load is counted before it
+    // grows further: the same walk over the tags, making no nodes (documents are read
+    // as the walk would read them). A family whose includes multiply its nodes ends
+    // there, at the node, walk or memory limit, before its tree takes the memory.
+    struct Count;
+    void CountFinalSize();
+    void CountWalk(Document& doc, std::string_view FileName, Count& count);
 
     // The memory of the loaded tree's nodes (declared first: it goes last).
     std::unique_ptr<TNodeArena> FArena;
@@ -184,13 +230,25 @@ private:
     // Includes and imports being walked, one inside the other.
     std::size_t FDepth = 0;
     // The main text's document, and whether an include or import led back to it.
-    const Document* FMainDocument = nullptr;
+    Document* FMainDocument = nullptr;
+    std::string FMainFileName;
+    // Whether this load has been counted (see CountFinalSize), and the locations the
+    // count could not read, with their errors.
+    bool FCounted = false;
+    std::unordered_map<std::string, std::exception_ptr> FFailed;
+    // Include and import nodes the count made outside the tree (their copies in the tree
+    // refer to the texts they keep): deleted after the tree, before the arena goes.
+    std::vector<TXsdNode*> FLoose;
+    void DeleteLoose();
     bool FCircleToMain = false;
     // This load, among all loads of the process (a document's Made belongs to one load).
     uint64_t FLoadId = 0;
     // Includes and imports walked and nodes made in this load, against their limits.
     std::size_t FWalks = 0;
     std::size_t FNodes = 0;
+    // Bytes of this load's documents (texts, tag lists and tables) against the budget;
+    // the arena holds the nodes' bytes against the rest of it.
+    std::size_t FDocumentBytes = 0;
     TLoadLimits FLoadLimits;
     TRunControl* FControl = nullptr;
 };

@@ -26,7 +26,10 @@ def seed(path, max_bytes):
             if name in seen or not os.path.isfile(target):
                 continue
             seen.add(name)
-            part = b'\n==== ' + name.encode() + b'\n' + open(target, 'rb').read()
+            # Named by its path from the main schema's folder: the run from memory finds
+            # it by its last part, the run on disk puts it where the include looks.
+            rel = os.path.relpath(target, os.path.dirname(path)).replace(os.sep, '/')
+            part = b'\n==== ' + rel.encode() + b'\n' + open(target, 'rb').read()
             if len(out) + len(part) > max_bytes:
                 continue
             out += part

@@ -132,6 +132,37 @@ class Database {
 
   sqlite3* get() const { return db_; }
 
+  // SQLite's quick check of the whole file: a store cut short or overwritten in part
+  // reads as damaged here, instead of answering with defaults for the values it lost.
+  // Reads only: the file is left as it is.
+  bool QuickCheck(std::string& cause) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr) != SQLITE_OK) return Failed(cause);
+    std::string verdict;
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(stmt, 0);
+      verdict = text ? reinterpret_cast<const char*>(text) : "";
+      rc = sqlite3_step(stmt);
+    }
+    if (rc != SQLITE_DONE) Failed(cause);  // before finalize, which may clear the message
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+      if (lastError_ == SQLITE_CORRUPT || lastError_ == SQLITE_NOTADB || (lastError_ & 0xff) == SQLITE_CORRUPT)
+        cause = file_ + ": the settings store is damaged (" + cause.substr(file_.size() + 2) +
+                "); it is left as it is: move it away to start with default settings";
+      return false;
+    }
+    if (verdict == "ok") return true;
+    // SQLite's report may run over lines ("*** in database main ***\n..."): one line here.
+    for (char& c : verdict)
+      if (c == '\n' || c == '\r') c = ' ';
+    cause = file_ + ": the settings store is damaged (" + verdict +
+            "); it is left as it is: move it away to start with default settings";
+    lastError_ = SQLITE_CORRUPT;
+    return false;
+  }
+
   // Records the connection's last error in `cause`; returns false for convenience.
   bool Failed(std::string& cause) {
     cause = file_ + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
@@ -376,9 +407,10 @@ class SqliteBackend final : public RegistryBackend {
     return RetryWhileBusy([&](bool& busy) -> std::unique_ptr<RegistryKey> {
       auto db = std::make_unique<Database>();
       if (!db->Open(file, cause)) return nullptr;
-      // Fails on a file that is not a database, before anything is written to it.
+      // Fails on a file that is not a database or is damaged, before anything is
+      // written to it.
       std::optional<std::int64_t> id;
-      if (db->Run("PRAGMA journal_mode = WAL", cause)) {
+      if (db->QuickCheck(cause) && db->Run("PRAGMA journal_mode = WAL", cause)) {
         id = FindKey(*db, rootName, path);
         if (!id) id = CreateKey(*db, rootName, path, cause);
       }

@@ -156,6 +156,10 @@ TEST_F(CommandLine, FailuresNameTheFileAndTheCause) {
              FailureCase{"-o", 2, "option -o needs a value"},
              FailureCase{"--family --tree order-codes_v2.xsd", 2, "--family makes units and does not go with --tree"},
              FailureCase{"--tree --family order-codes_v2.xsd", 2, "--family makes units and does not go with --tree"},
+             FailureCase{"--max-memory 12 order-codes_v2.xsd", 2,
+                         "--max-memory 12 is no memory budget (a count of bytes such as 512M or 2G, at least 1 MiB)"},
+             FailureCase{"--max-memory lots order-codes_v2.xsd", 2, "--max-memory lots is no memory budget"},
+             FailureCase{"-o . order-codes_v2.xsd", 1, "Cannot create file .: it is a folder"},
          }) {
         CliRun r = Cli(dir, c.args);
         EXPECT_EQ(r.status, c.status) << c.args;
@@ -272,3 +276,69 @@ TEST_F(CommandLine, OfflineNamesTheMissingUrlAndAMapServesIt) {
 }
 
 }  // namespace
+// Two schemas whose names give one unit name: the first schema's unit is written, the
+// second is an error naming both, and the rest of the batch goes on.
+TEST_F(CommandLine, ABatchWritesEachUnitFileOnce) {
+    struct Case {
+        const char* First;
+        const char* Second;
+        const char* Unit;
+    };
+    const Case cases[] = {{"a-b.xsd", "ab.xsd", "Uab.pas"}, {"alpha", "beta", "U.pas"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Unit);
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+        Write(c.First, "<xs:schema><xs:complexType name=\"FromFirst\"/></xs:schema>");
+        Write(c.Second, "<xs:schema><xs:complexType name=\"FromSecond\"/></xs:schema>");
+        const CliRun r = Cli(dir, std::string("-d out ") + c.First + " " + c.Second + " order-codes_v2.xsd");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("velmora-cli: ") + c.Second + ": its unit file out/" + c.Unit + " was written for " +
+                             c.First + " in this run; it is not overwritten\n");
+        const std::string unit = ReadFileBytes((dir / "out" / c.Unit).string());
+        EXPECT_NE(unit.find("TFromFirst"), std::string::npos);
+        EXPECT_EQ(unit.find("TFromSecond"), std::string::npos);
+        EXPECT_TRUE(fs::exists(dir / "out" / "Uordercodesv2.pas"));
+    }
+}
+
+// -o /dev/stdout is standard output, whether that is a file or a pipe.
+TEST_F(CommandLine, OutputToStandardOutputByName) {
+    const std::string expected = ReadFileBytes((golden / "order-codes_v2.pas").string());
+    const std::string names = "--programmer 'Ann Smith' --company Acme ";
+    CliRun r = Cli(dir, names + "-o /dev/stdout order-codes_v2.xsd");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    r = Cli(dir, names + "-o /dev/stdout order-codes_v2.xsd | cat");
+    EXPECT_EQ(r.out, expected);
+}
+
+// Thirty-one documents of a few hundred bytes, each including the next twice, the last
+// with 64 elements: the load would make 2^30 copies of the last. It ends at the memory
+// budget, set by option or by the environment.
+TEST_F(CommandLine, TheMemoryBudgetEndsAnAmplifyingFamily) {
+    const std::string head = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n";
+    for (int i = 0; i < 30; ++i) {
+        const std::string next = "d" + std::to_string(i + 1) + ".xsd";
+        const std::string include = "<xs:include schemaLocation=\"" + next + "\"/>\n";
+        Write(i == 0 ? "main.xsd" : "d" + std::to_string(i) + ".xsd", head + include + include + "</xs:schema>\n");
+    }
+    std::string leaf = head;
+    for (int i = 0; i < 64; ++i) leaf += "<xs:element name=\"e" + std::to_string(i) + "\" type=\"xs:string\"/>\n";
+    Write("d30.xsd", leaf + "</xs:schema>\n");
+    const std::string expected = "velmora-cli: main.xsd: The load takes more than 64 MiB of memory (the memory budget) in ";
+    for (const bool byEnvironment : {false, true}) {
+        SCOPED_TRACE(byEnvironment ? "VELMORA_MAX_MEMORY" : "--max-memory");
+        if (byEnvironment) ::setenv("VELMORA_MAX_MEMORY", "64M", 1);
+        const CliRun r = Cli(dir, byEnvironment ? "main.xsd" : "--max-memory 64M main.xsd");
+        ::unsetenv("VELMORA_MAX_MEMORY");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.substr(0, expected.size()), expected) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    ::setenv("VELMORA_MAX_MEMORY", "a lot", 1);
+    const CliRun bad = Cli(dir, "order-codes_v2.xsd");
+    ::unsetenv("VELMORA_MAX_MEMORY");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("VELMORA_MAX_MEMORY=a lot is no memory budget"), std::string::npos) << bad.err;
+}

@@ -41,6 +41,10 @@ private:
             if (::select(0, &ready, nullptr, nullptr, &wait) <= 0) continue;
             const SOCKET client = ::accept(FListener.Socket(), nullptr, nullptr);
             if (client == INVALID_SOCKET) continue;
+            // A client that stops reading (a body past its limit) may keep the connection
+            // open: the server gives up sending after a while instead of waiting for ever.
+            const DWORD sendWaitMs = 5000;
+            ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendWaitMs), sizeof sendWaitMs);
             std::string request;
             char buf[1024];
             while (request.find("\r\n\r\n") == std::string::npos) {

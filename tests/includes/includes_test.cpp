@@ -25,10 +25,14 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "model/Limits.h"
 #include "model/RunControl.h"
+#ifndef _WIN32
+#include "reader/CurlProtocols.h"
+#endif
 #include "reader/DocumentSource.h"
 #include "reader/FetchRoutes.h"
 #include "reader/FileIO.h"
@@ -589,6 +593,29 @@ private:
     int FFd = -1;
 #endif
 };
+// A local schema imports one URL that serves a family of 31 small documents, each
+// including the next twice: each is fetched once, and the memory budget ends the load
+// that copies their nodes, naming a URL of the family.
+TEST(RemoteDocuments, TheMemoryBudgetEndsAnAmplifyingFamilyOverHttp) {
+    TestServer server;
+    for (int i = 0; i < 30; ++i) {
+        const std::string next = "d" + std::to_string(i + 1) + ".xsd";
+        server.Serve("/d" + std::to_string(i) + ".xsd", Schema(Include(next) + Include(next)));
+    }
+    std::string leaf;
+    for (int i = 0; i < 64; ++i) leaf += "  <xsd:element name=\"e" + std::to_string(i) + "\"/>\n";
+    server.Serve("/d30.xsd", Schema(leaf));
+    TempDir dir;
+    const std::string main = dir.Write("main.xsd", Schema(Import(server.Url("/d0.xsd"))));
+    TXmlSchema schema;
+    TLoadLimits limits;
+    limits.MaxMemoryBytes = 32u << 20;
+    schema.SetLoadLimits(limits);
+    const std::string error = ErrorOf([&] { LoadFile(schema, main); });
+    const std::string expected = "The load takes more than 32 MiB of memory (the memory budget) in " + server.Url("/d");
+    EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
+    EXPECT_EQ(server.TotalHits(), 31);
+}
 
 // A server that takes the connection and never answers: the load ends with an error
 // once the transfer has stalled for the (shortened) low-speed time.
@@ -604,6 +631,39 @@ TEST(RemoteDocuments, AServerThatNeverAnswersEndsTheLoad) {
     const std::string error = ErrorOf([&] { schema.LoadNodes(Schema(Import(url)), ""); });
     EXPECT_EQ(error.rfind("Cannot fetch " + url + ": Timeout was reached", 0), 0u) << error;
 }
+
+#ifndef _WIN32  // libcurl's options: the Windows build fetches through WinHTTP
+// The protocol restriction on libcurls old and new: the string options where they are
+// known, the bit masks where they are not, and no fetch where neither is.
+TEST(RemoteDocuments, FetchesAreRestrictedToHttpOnEveryLibcurl) {
+    struct Case {
+        const char* Label;
+        bool KnowsStrings, KnowsMasks;
+        bool Restricted;
+        std::vector<CURLoption> Set;  // the options set, in order
+    };
+    const std::vector<Case> cases = {
+        {"7.85 and later", true, true, true, {CURLOPT_PROTOCOLS_STR, CURLOPT_REDIR_PROTOCOLS_STR}},
+        {"before 7.85", false, true, true, {CURLOPT_PROTOCOLS, CURLOPT_REDIR_PROTOCOLS}},
+        {"neither", false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        std::vector<CURLoption> set;
+        long mask = 0;
+        const bool restricted = RestrictToHttp([&](CURLoption option, auto value) {
+            const bool strings = option == CURLOPT_PROTOCOLS_STR || option == CURLOPT_REDIR_PROTOCOLS_STR;
+            if (strings ? !c.KnowsStrings : !c.KnowsMasks) return CURLE_UNKNOWN_OPTION;
+            if constexpr (std::is_same_v<decltype(value), long>) mask = value;
+            set.push_back(option);
+            return CURLE_OK;
+        });
+        EXPECT_EQ(restricted, c.Restricted);
+        EXPECT_EQ(set, c.Set);
+        if (!c.KnowsStrings && c.KnowsMasks) EXPECT_EQ(mask, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+    }
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // The run's control: counts, and a cancel request from another thread
@@ -877,6 +937,26 @@ TEST(Locations, UrlsOfOneDocumentNormaliseAlike) {
         {"no scheme/../x", "no scheme/../x"},
     };
     for (const Case& c : cases) EXPECT_EQ(NormalizeUrl(c.In), c.Out) << c.In;
+}
+
+TEST(Locations, MessagesNameUrlsWithoutTheirUserInformation) {
+    struct Case {
+        const char* In;
+        const char* Out;
+    };
+    const Case cases[] = {
+        {"Cannot fetch http://ann:secret@host/a.xsd: 404", "Cannot fetch http://host/a.xsd: 404"},
+        {"https://ann@Host:8443", "https://Host:8443"},
+        {"http://a:b@c@host/x?u=v@w#f@g", "http://host/x?u=v@w#f@g"},
+        {"at http://u:p@h/a.xsd and https://v:q@k/b.xsd.", "at http://h/a.xsd and https://k/b.xsd."},
+        {"(http://u:p@h) 'ftp://u:p@h'", "(http://h) 'ftp://h'"},
+        {"http://[::1]:80/x.xsd", "http://[::1]:80/x.xsd"},
+        {"http://u:p@[::1]:80/x.xsd", "http://[::1]:80/x.xsd"},
+        {"no URL here: a@b", "no URL here: a@b"},
+        {"http://host/a@b.xsd", "http://host/a@b.xsd"},
+        {"trailing ://", "trailing ://"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HideUserInfo(c.In), c.Out) << c.In;
 }
 
 TEST(Locations, FoldersOfPathsAndUrls) {

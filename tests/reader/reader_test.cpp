@@ -1,7 +1,16 @@
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/Limits.h"
@@ -267,6 +276,221 @@ TEST(Reader, NormalizeLineBreaks) {
         {"x\r\n\ry\n\nz\r", "x\r\n\r\ny\r\n\r\nz\r\n"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(NormalizeLineBreaks(in), out) << in;
+}
+
+// The size limit holds for the text as it comes out: a lone CR or LF takes two bytes.
+TEST(Reader, NormalizeLineBreaksKeepsToTheLimitOfItsResult) {
+    struct Case {
+        std::string In;
+        std::size_t Max;
+        bool Fits;
+    };
+    const Case cases[] = {
+        {"\r\r\r", 6, true},   {"\r\r\r", 5, false}, {"\n\n\n", 5, false},  {"\r\n\r\n", 4, true},
+        {"abc", 3, true},      {"abc", 2, false},    {"ab\r", 4, true},     {"ab\r", 3, false},
+        {"", 0, true},         {std::string(1000, '\r'), 1999, false},
+        // Measured first and dense with breaks: converted byte by byte.
+        {"\r\r\n\n", 7, true}, {"x\ry\n\r\nz\n\r", 14, true}, {"x\ry\n\r\nz\n\r", 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.In) + " within " + std::to_string(c.Max));
+        if (c.Fits) {
+            EXPECT_EQ(NormalizeLineBreaks(c.In, c.Max), NormalizeLineBreaks(c.In));
+        } else {
+            try {
+                NormalizeLineBreaks(c.In, c.Max);
+                ADD_FAILURE() << "no error";
+            } catch (const ELimitError& e) {
+                EXPECT_EQ(std::string(e.what()), "The text is larger than " + ByteCountText(c.Max) +
+                                                     " once its line breaks are CR LF (the document size limit)");
+            }
+        }
+    }
+}
+
+// Texts of a MiB and more are measured first; sparse and dense breaks alike give what a
+// plain byte-by-byte conversion gives.
+TEST(Reader, NormalizeLineBreaksOfLargeTexts) {
+    auto plain = [](const std::string& in) {
+        std::string out;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            if (in[i] == '\r' || in[i] == '\n') {
+                out += "\r\n";
+                if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n') ++i;
+            } else {
+                out += in[i];
+            }
+        }
+        return out;
+    };
+    const std::string pieces[] = {"<xs:element name=\"a\"/>", "\r", "\n", "\r\n", "\n\r", "b"};
+    for (const int sparse : {0, 1}) {
+        SCOPED_TRACE(sparse ? "sparse" : "dense");
+        std::string text;
+        for (unsigned i = 0; text.size() < (3u << 20) / 2; i = i * 1103515245u + 12345u)
+            text += pieces[sparse ? ((i >> 16) % 8 == 0 ? 1 + (i >> 20) % 4 : 0) : (i >> 16) % 6];
+        EXPECT_EQ(NormalizeLineBreaks(text), plain(text));
+    }
+}
+
+namespace {
+
+// A fresh folder for the test, removed with everything in it.
+class TScratch {
+public:
+    TScratch() {
+        std::string t = (fs::temp_directory_path() / "velmora-fileio-XXXXXX").string();
+        if (!::mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
+        FPath = t;
+    }
+    ~TScratch() {
+        std::error_code ec;
+        fs::remove_all(FPath, ec);
+    }
+    std::string operator/(const std::string& name) const { return (FPath / name).string(); }
+    const fs::path& Path() const { return FPath; }
+
+private:
+    fs::path FPath;
+};
+
+bool IsLink(const std::string& p) { return fs::is_symlink(fs::symlink_status(p)); }
+std::string LinkTarget(const std::string& p) { return fs::read_symlink(p).string(); }
+
+}  // namespace
+
+// Where a unit may be written: regular files are replaced whole, links followed and kept,
+// devices and pipes written as they are, anything else refused, no temporary file left.
+TEST(FileIO, WritesThroughLinksIntoDevicesAndPipesAndRefusesTheRest) {
+    struct Case {
+        const char* Label;
+        std::function<std::string(const TScratch&)> Prepare;  // the path to write
+        std::string Error;                                    // after "Cannot create file PATH: "
+        std::function<void(const TScratch&)> Check;           // after a write that succeeds
+    };
+    auto file = [](const std::string& p) { return ReadFileBytes(p); };
+    const std::string longName(246, 'n');
+    const std::vector<Case> cases = {
+        {"a file replaced", [](const TScratch& d) { WriteFileAtomically(d / "u.pas", "old"); return d / "u.pas"; }, "",
+         [&](const TScratch& d) { EXPECT_EQ(file(d / "u.pas"), "new"); }},
+        {"a link to a file in another folder: the file replaced, the link kept",
+         [](const TScratch& d) {
+             fs::create_directory(d.Path() / "sub");
+             WriteFileAtomically(d / "sub/t.pas", "old");
+             fs::create_symlink("sub/t.pas", d.Path() / "u.pas");
+             return d / "u.pas";
+         },
+         "",
+         [&](const TScratch& d) {
+             EXPECT_TRUE(IsLink(d / "u.pas"));
+             EXPECT_EQ(LinkTarget(d / "u.pas"), "sub/t.pas");
+             EXPECT_EQ(file(d / "sub/t.pas"), "new");
+         }},
+        {"a link to a link to nothing yet: the file made where the last one points",
+         [](const TScratch& d) {
+             fs::create_directory(d.Path() / "sub");
+             fs::create_symlink("made.pas", d.Path() / "sub/l2");
+             fs::create_symlink("sub/l2", d.Path() / "u.pas");
+             return d / "u.pas";
+         },
+         "",
+         [&](const TScratch& d) {
+             EXPECT_TRUE(IsLink(d / "u.pas"));
+             EXPECT_TRUE(IsLink(d / "sub/l2"));
+             EXPECT_EQ(file(d / "sub/made.pas"), "new");
+         }},
+        {"a device", [](const TScratch&) { return std::string("/dev/null"); }, "",
+         [](const TScratch&) {
+             struct stat st {};
+             ASSERT_EQ(::lstat("/dev/null", &st), 0);
+             EXPECT_TRUE(S_ISCHR(st.st_mode));
+         }},
+        {"a name as long as the file system allows less the temporary name's additions",
+         [&](const TScratch& d) { return d / longName; }, "",
+         [&](const TScratch& d) { EXPECT_EQ(file(d / longName), "new"); }},
+        {"a name of 255 bytes", [](const TScratch& d) { return d / std::string(255, 'm'); }, "",
+         [&](const TScratch& d) { EXPECT_EQ(file(d / std::string(255, 'm')), "new"); }},
+        {"a folder",
+         [](const TScratch& d) {
+             fs::create_directory(d.Path() / "u.pas");
+             return d / "u.pas";
+         },
+         "it is a folder", nullptr},
+        {"a link to a folder",
+         [](const TScratch& d) {
+             fs::create_directory(d.Path() / "f");
+             fs::create_symlink("f", d.Path() / "u.pas");
+             return d / "u.pas";
+         },
+         "it is a folder", nullptr},
+        {"a socket",
+         [](const TScratch& d) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             const std::string p = d / "u.pas";
+             std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
+             EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+             ::close(fd);
+             return p;
+         },
+         "not a regular file, a device or a pipe", nullptr},
+        {"a circle of links",
+         [](const TScratch& d) {
+             fs::create_symlink("b", d.Path() / "a");
+             fs::create_symlink("a", d.Path() / "b");
+             return d / "a";
+         },
+         "Too many levels of symbolic links", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TScratch dir;
+        const std::string path = c.Prepare(dir);
+        std::vector<std::string> before;
+        for (const auto& e : fs::recursive_directory_iterator(dir.Path())) before.push_back(e.path().string());
+        std::string error;
+        try {
+            WriteFileAtomically(path, "new");
+        } catch (const EFileError& e) {
+            error = e.what();
+        }
+        if (c.Error.empty()) {
+            EXPECT_EQ(error, "");
+            if (c.Check) c.Check(dir);
+        } else {
+            EXPECT_EQ(error, "Cannot create file " + path + ": " + c.Error);
+        }
+        // Nothing beside what the write was to make: no temporary file left behind.
+        std::size_t after = 0, temporaries = 0;
+        for (const auto& e : fs::recursive_directory_iterator(dir.Path())) {
+            ++after;
+            if (e.path().filename().string()[0] == '.') ++temporaries;  // the temporary names begin with "."
+
+        }
+        EXPECT_EQ(temporaries, 0u);
+        EXPECT_LE(after, before.size() + 1);
+    }
+}
+
+// A pipe is written as it stands: its reader gets the bytes, and the pipe stays a pipe.
+TEST(FileIO, APipeIsWrittenDirectly) {
+    TScratch dir;
+    const std::string fifo = dir / "u.pas";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY);
+        char buf[256];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+        if (fd >= 0) ::close(fd);
+    });
+    WriteFileAtomically(fifo, "unit text");
+    reader.join();
+    EXPECT_EQ(got, "unit text");
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // A million nested tags load and free without recursion; their listing is too large

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/RunControl.h"
 #include "reader/HttpClient.h"
 #include "reader/XmlSchema.h"
 #include "settings/BriskRegistry.h"
@@ -325,6 +327,12 @@ TEST(HttpFaults, EachEndsTheLoadWithTheUrlAndTheCause) {
              Send(fd, "HTTP/1.1 302 Found\r\nLocation: /s.xsd\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
          },
          "Number of redirects hit maximum amount (Maximum (10) redirects followed)"},
+        {"redirect to a file on the machine",
+         [](int fd, const std::string&) {
+             Send(fd, "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n"
+                      "Connection: close\r\n\r\n");
+         },
+         "Unsupported protocol (Protocol \"file\" not supported or disabled in libcurl)"},
         {"100 MiB announced",
          [](int fd, const std::string&) {
              if (Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\nConnection: close\r\n\r\n"))
@@ -353,6 +361,113 @@ TEST(HttpFaults, EachEndsTheLoadWithTheUrlAndTheCause) {
         EXPECT_EQ(error, "Cannot fetch " + url + ": " + c.Cause);
         EXPECT_EQ(schema.NodeTree(), "TSchema\r\n-TImport\r\n");
     }
+}
+
+// A server that sends a byte now and then, fast enough for the low-speed limit: the
+// load's time for all its fetches (shortened here) ends it, naming the URL being read.
+TEST(HttpFaults, TheLoadsTimeForFetchesEndsASlowDrip) {
+    TRawServer server([](int fd, const std::string&) {
+        if (!Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n")) return;
+        for (int i = 0; i < 100 && Send(fd, " "); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    const std::string url = server.Url("/s.xsd");
+    TXmlSchema schema;
+    THttpLimits limits;
+    limits.LoadTotalMs = 1500;
+    limits.TotalTimeoutMs = 60000;
+    schema.HttpClient().SetLimits(limits);
+    std::string error;
+    try {
+        schema.LoadNodes("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\r\n"
+                         "<xs:import namespace=\"urn:x\" schemaLocation=\"" + url + "\"/>\r\n</xs:schema>\r\n",
+                         "");
+    } catch (const EHttpError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Cannot fetch " + url + ": the fetches of this load took more than 1500 ms in all (the load's time limit)");
+}
+
+// The window's Cancel during a fetch that would run for a minute: the fetch ends with
+// ECancelled, not with the fetch's own limits.
+TEST(HttpFaults, ACancelRequestEndsAFetch) {
+    TRawServer server([](int fd, const std::string&) {
+        if (!Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n")) return;
+        for (int i = 0; i < 600 && Send(fd, " "); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    TXmlSchema schema;
+    THttpLimits limits;
+    limits.TotalTimeoutMs = 60000;
+    limits.LoadTotalMs = 60000;
+    schema.HttpClient().SetLimits(limits);
+    TRunControl control;
+    schema.SetRunControl(&control);
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        control.Cancel();
+    });
+    std::string outcome = "completed";
+    try {
+        schema.LoadNodes("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\r\n"
+                         "<xs:import namespace=\"urn:x\" schemaLocation=\"" + server.Url("/s.xsd") +
+                             "\"/>\r\n</xs:schema>\r\n",
+                         "");
+    } catch (const ECancelled&) {
+        outcome = "cancelled";
+    } catch (const std::exception& e) {
+        outcome = e.what();
+    }
+    canceller.join();
+    EXPECT_EQ(outcome, "cancelled");
+}
+
+// A location with a name and password: messages name it without them.
+TEST(HttpFaults, MessagesShowNoPassword) {
+    TRawServer server([](int fd, const std::string&) {
+        Send(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    const std::string url = server.Url("/s.xsd");
+    const std::string withPassword = "http://ann:s3cret@" + url.substr(7);
+    TXmlSchema schema;
+    std::string error;
+    try {
+        schema.LoadNodes("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\r\n"
+                         "<xs:import namespace=\"urn:x\" schemaLocation=\"" + withPassword + "\"/>\r\n</xs:schema>\r\n",
+                         "");
+    } catch (const EHttpError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Cannot fetch " + url + ": 404 Not Found");
+}
+
+// A settings store cut short inside its last page is reported as damaged, not read as
+// a store of defaults, and stays as it was.
+TEST(SettingsFaults, ADamagedStoreIsReportedAndLeftAsItIs) {
+    TempDir dir;
+    ::setenv("VELMORA_REGISTRY_DIR", dir.Path().c_str(), 1);
+    const fs::path store = dir.Path() / "registry.sqlite3";
+    {
+        const TBriskRegistry registry;
+        for (int i = 0; i < 200; ++i)
+            registry.WriteString(true, "Settings", "Name" + std::to_string(i), std::string(100, 'v'));
+    }
+    // The WAL is checkpointed into the file when the last connection closes.
+    for (const char* extra : {"-wal", "-shm"}) fs::remove(store.string() + extra);
+    const std::string whole = ReadAll(store);
+    ASSERT_GT(whole.size(), 8192u);
+    const std::string cut = whole.substr(0, whole.size() - 700);
+    WriteAll(store, cut);
+
+    const TBriskRegistry registry;
+    std::string cause;
+    try {
+        registry.ReadString(true, "Settings", "Name5", "default");
+        ADD_FAILURE() << "the damaged store was read";
+    } catch (const ERegistryException& e) {
+        cause = e.Cause();
+    }
+    EXPECT_NE(cause.find(store.string() + ": the settings store is damaged"), std::string::npos) << cause;
+    EXPECT_EQ(ReadAll(store), cut);
+    ::unsetenv("VELMORA_REGISTRY_DIR");
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // the document where it was reached; a load just inside them completes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
 #include "model/Limits.h"
+#include "model/RunControl.h"
 #include "reader/XmlSchema.h"
 
 using namespace velmora;
@@ -55,6 +58,22 @@ TEST(LoadLimits, EachLimitEndsTheLoadNamingItAndTheFile) {
         {"nodes past", DoublingFamily(5), {1000, 156}, "The tree grows past 156 nodes (the node limit) in d5.xsd"},
         {"nodes of the main document", {{"d0.xsd", Elements(10)}}, {1000, 10},
          "The tree grows past 10 nodes (the node limit) in d0.xsd"},
+        // The memory budget counts the documents' texts and tag lists as well as the nodes.
+        {"memory inside", DoublingFamily(5), {1000, 1000, 8u << 20}, ""},
+        {"memory past in the main document's text", {{"d0.xsd", Elements(100)}}, {1000, 1000, 1024},
+         "The load takes more than 1 KiB of memory (the memory budget) in d0.xsd"},
+        // The nodes take their first 2 MiB block of the arena at once; the 1.3 MB text of
+        // d1.xsd does not fit in what is left.
+        {"memory past in an included document's text",
+         {{"d0.xsd", Schema(Include("d1.xsd"))}, {"d1.xsd", Elements(40000)}}, {1000, 1000, 3u << 20},
+         "The load takes more than 3 MiB of memory (the memory budget) in d1.xsd"},
+        // The size limit holds for the text as kept: every lone CR becomes CR LF.
+        {"document size inside", {{"d0.xsd", Schema(Include("d1.xsd"))}, {"d1.xsd", Schema(std::string(300, '\r'))}},
+         {1000, 1000, 8u << 20, 1000}, ""},
+        {"document size past once CRs are CR LF",
+         {{"d0.xsd", Schema(Include("d1.xsd"))}, {"d1.xsd", Schema(std::string(500, '\r'))}},
+         {1000, 1000, 8u << 20, 1000},
+         "The schema d1.xsd is larger than 1000 bytes once its line breaks are CR LF (the document size limit)"},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -73,6 +92,81 @@ TEST(LoadLimits, EachLimitEndsTheLoadNamingItAndTheFile) {
             EXPECT_FALSE(schema.GenerateUnit("d0.xsd", "", "").empty());
         }
     }
+}
+
+// Each document includes the next twice and the last holds Leaf elements: a few KiB
+// that would make 2^Levels walks of the last one. d0.xsd is the main document.
+std::map<std::string, std::string> AmplifyingFamily(int levels, int leaf) {
+    std::map<std::string, std::string> docs = DoublingFamily(levels);
+    std::string body;
+    for (int i = 0; i < leaf; ++i) body += "<xs:element name=\"e" + std::to_string(i) + "\"/>\n";
+    docs["d" + std::to_string(levels) + ".xsd"] = Schema(body);
+    return docs;
+}
+
+// The family multiplies its nodes by walking its documents again and again. The first
+// time a document is walked again, the load is counted: the family ends at the limit it
+// would pass (the memory budget, or the node limit where that comes first) while its tree
+// is still a few nodes. A family that fits is built as before.
+TEST(LoadLimits, AnAmplifyingFamilyEndsBeforeItsTreeGrows) {
+    struct Case {
+        int Levels;
+        std::size_t MaxMemory;
+        std::size_t MaxNodes;
+        std::string Error;  // empty: the load completes
+    };
+    const Case cases[] = {
+        {30, 32u << 20, limits::kMaxTreeNodes, "The load takes more than 32 MiB of memory (the memory budget) in d30.xsd"},
+        {30, std::size_t(64) << 30, limits::kMaxTreeNodes,
+         "The tree grows past " + std::to_string(limits::kMaxTreeNodes) + " nodes (the node limit) in d30.xsd"},
+        // 2^10 walks of d10 (65 nodes each) and 2 * 1023 include nodes, 1023 schema nodes.
+        {10, 32u << 20, 1024 * 65 + 3 * 1023, ""},
+        {10, 32u << 20, 1024 * 65 + 3 * 1023 - 1,
+         "The tree grows past " + std::to_string(1024 * 65 + 3 * 1023 - 1) + " nodes (the node limit) in d10.xsd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Levels);
+        SCOPED_TRACE(c.MaxNodes);
+        auto docs = AmplifyingFamily(c.Levels, 64);
+        const std::string main = docs["d0.xsd"];
+        TXmlSchema schema(std::make_unique<fuzz::TMemoryDocumentSource>(std::move(docs)));
+        TLoadLimits limits;
+        limits.MaxMemoryBytes = c.MaxMemory;
+        limits.MaxNodes = c.MaxNodes;
+        schema.SetLoadLimits(limits);
+        std::string error;
+        try {
+            schema.LoadNodes(main, "d0.xsd");
+        } catch (const ELimitError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.Error);
+        const std::string tree = schema.NodeTree();
+        const auto lines = static_cast<std::size_t>(std::count(tree.begin(), tree.end(), '\n'));
+        if (c.Error.empty())
+            EXPECT_EQ(lines, c.MaxNodes);
+        else
+            EXPECT_LT(lines, 1000u);  // the tree did not grow towards the limit
+    }
+}
+
+TEST(LoadLimits, ByteCountsAsUsersWriteThem) {
+    struct Case {
+        const char* Text;
+        std::optional<std::size_t> Bytes;
+    };
+    const Case cases[] = {
+        {"1048576", 1048576},       {"512M", 512u << 20},        {"2G", std::size_t(2) << 30},
+        {"2GiB", std::size_t(2) << 30}, {"64kb", 64u << 10},     {"1t", std::size_t(1) << 40},
+        {"", std::nullopt},         {"G", std::nullopt},         {"-1G", std::nullopt},
+        {"2 G", std::nullopt},      {"2X", std::nullopt},        {"2GiBs", std::nullopt},
+        {"99999999999999999999", std::nullopt}, {"99999999999999T", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseByteCount(c.Text), c.Bytes) << c.Text;
+    EXPECT_EQ(ByteCountText(std::size_t(4) << 30), "4 GiB");
+    EXPECT_EQ(ByteCountText(1000), "1000 bytes");
+    EXPECT_EQ(ByteCountText(limits::kMaxDocumentBytes), "4 GiB");
+    EXPECT_EQ(ByteCountText(1023), "1023 bytes");
 }
 
 }  // namespace
