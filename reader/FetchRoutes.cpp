@@ -7,6 +7,7 @@
 
 #include "reader/FileIO.h"
 #include "reader/HttpClient.h"
+#include "reader/Locations.h"
 #include "reader/XmlCatalogs.h"
 
 namespace velmora {
@@ -131,7 +132,7 @@ TRoutedDocumentSource::~TRoutedDocumentSource() = default;
 
 std::string TRoutedDocumentSource::ReadFile(const std::string& Path) {
     std::string bytes = TStandardDocumentSource::ReadFile(Path);
-    if (FRoutes.Report) FRoutes.Report(Path + ": read from disk");
+    if (FRoutes.Report) FRoutes.Report(HideUserInfo(Path + ": read from disk"));
     return bytes;
 }
 
@@ -151,10 +152,10 @@ std::string TRoutedDocumentSource::Fetch(const std::string& Url) {
         try {
             bytes = TStandardDocumentSource::ReadFile(path);
         } catch (const EFileError& e) {
-            throw EHttpError("Cannot fetch " + url + ": the map " + map->Prefix + "=" + map->Folder +
-                             " gives " + path + ", which cannot be read (" + e.what() + ")");
+            throw EHttpError(HideUserInfo("Cannot fetch " + url + ": the map " + map->Prefix + "=" + map->Folder +
+                                          " gives " + path + ", which cannot be read (" + e.what() + ")"));
         }
-        if (FRoutes.Report) FRoutes.Report(url + ": read from " + path + " (map " + map->Prefix + ")");
+        if (FRoutes.Report) FRoutes.Report(HideUserInfo(url + ": read from " + path + " (map " + map->Prefix + ")"));
         return bytes;
     }
     // Then the catalogs: a local file, or another URL to fetch.
@@ -164,10 +165,10 @@ std::string TRoutedDocumentSource::Fetch(const std::string& Url) {
             try {
                 bytes = TStandardDocumentSource::ReadFile(*target);
             } catch (const EFileError& e) {
-                throw EHttpError("Cannot fetch " + url + ": the catalog gives " + *target +
-                                 ", which cannot be read (" + e.what() + ")");
+                throw EHttpError(HideUserInfo("Cannot fetch " + url + ": the catalog gives " + *target +
+                                              ", which cannot be read (" + e.what() + ")"));
             }
-            if (FRoutes.Report) FRoutes.Report(url + ": read from " + *target + " (catalog)");
+            if (FRoutes.Report) FRoutes.Report(HideUserInfo(url + ": read from " + *target + " (catalog)"));
             return bytes;
         }
         if (*target != url) return Remote(*target, url);
@@ -176,7 +177,7 @@ std::string TRoutedDocumentSource::Fetch(const std::string& Url) {
 }
 
 std::string TRoutedDocumentSource::Remote(const std::string& Url, const std::string& AskedFor) {
-    const std::string shown = AskedFor + (Url == AskedFor ? "" : " (catalog: " + Url + ")");
+    const std::string shown = HideUserInfo(AskedFor + (Url == AskedFor ? "" : " (catalog: " + Url + ")"));
     std::string cacheFile;
     if (!FRoutes.CacheFolder.empty()) {
         cacheFile = CacheFileName(FRoutes.CacheFolder, Url);

@@ -105,7 +105,7 @@ std::string RedirectTarget(const std::string& url, const std::string& location) 
 class TWinHttpClient final : public IHttpClient {
 public:
     std::string Get(const std::string& url) override {
-        const std::string what = "Cannot fetch " + url + ": ";
+        const std::string what = HideUserInfo("Cannot fetch " + url + ": ");
         if (url.find('\0') != std::string::npos) throw EHttpError(what + "the URL holds a NUL byte");
         // WinHTTP's synchronous calls cannot be interrupted: a cancel request is heard
         // before the request and between the pieces of the body.
