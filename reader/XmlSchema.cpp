@@ -10,7 +10,17 @@
 #include <exception>
 #include <unordered_map>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "model/HugePages.h"
 #include "model/Limits.h"
@@ -436,11 +446,18 @@ std::optional<std::size_t> MemoryBudgetFromEnvironment(std::string& Error) {
 std::size_t DefaultLoadMemoryBytes() {
     std::string error;
     if (const auto fromEnvironment = MemoryBudgetFromEnvironment(error)) return *fromEnvironment;
+#ifdef _WIN32
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status) || status.ullTotalPhys == 0) return limits::kFallbackLoadMemoryBytes;
+    const std::size_t share = static_cast<std::size_t>(status.ullTotalPhys / limits::kLoadMemoryShareOfPhysical);
+#else
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGE_SIZE);
     if (pages <= 0 || pageSize <= 0) return limits::kFallbackLoadMemoryBytes;
     const std::size_t share =
         static_cast<std::size_t>(pages) / limits::kLoadMemoryShareOfPhysical * static_cast<std::size_t>(pageSize);
+#endif
     return std::max(limits::kMinLoadMemoryBytes, std::min(share, limits::kMaxLoadMemoryBytes));
 }
 

@@ -1,8 +1,10 @@
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -333,6 +335,7 @@ TEST(Reader, NormalizeLineBreaksOfLargeTexts) {
     }
 }
 
+#ifndef _WIN32  // links, pipes, sockets and devices: the Windows build's files are in files_test.cpp
 namespace {
 
 // A fresh folder for the test, removed with everything in it.
@@ -492,6 +495,7 @@ TEST(FileIO, APipeIsWrittenDirectly) {
     ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
+#endif
 
 // A million nested tags load and free without recursion; their listing is too large
 // to build and is refused with a clear error instead.
