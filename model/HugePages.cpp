@@ -1,13 +1,7 @@
 #include "model/HugePages.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "model/WindowsApi.h"
 #else
 #include <sys/mman.h>
 #endif

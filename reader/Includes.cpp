@@ -38,6 +38,11 @@ TXmlSchema::Document* TXmlSchema::IncludedDocument(bool IsImport, std::string_vi
     return remote ? &RemoteDocument(Name) : &LocalDocument(Name, IsImport);
 }
 
+ELimitError TXmlSchema::WalkLimitError(const std::string& Name) const {
+    return ELimitError("The load walks more than " + std::to_string(FLoadLimits.MaxWalks) +
+                       " included and imported documents (the walk limit) at " + HideUserInfo(Name));
+}
+
 void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName) {
     const bool isImport = &node.Info() == &TImport::ClassInfo;
     std::string name;  // the document's path or URL: the file name of its walk
@@ -51,23 +56,8 @@ void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view F
     if (FDepth >= limits::kMaxIncludeDepth)
         throw ELimitError("Includes and imports nest more than " + std::to_string(limits::kMaxIncludeDepth) +
                            " levels deep at " + HideUserInfo(name));
-    if (++FWalks > FLoadLimits.MaxWalks)
-        throw ELimitError("The load walks more than " + std::to_string(FLoadLimits.MaxWalks) +
-                          " included and imported documents (the walk limit) at " + HideUserInfo(name));
-
-    // Marks the document as walked for exactly as long as its walk lasts.
-    struct ChainLink {
-        Document& Doc;
-        std::size_t& Depth;
-        ChainLink(Document& d, std::size_t& depth) : Doc(d), Depth(depth) {
-            Doc.Walking = true;
-            ++Depth;
-        }
-        ~ChainLink() {
-            Doc.Walking = false;
-            --Depth;
-        }
-    } link(*doc, FDepth);
+    if (++FWalks > FLoadLimits.MaxWalks) throw WalkLimitError(name);
+    const Document::TChainLink link(doc->Walking, FDepth);
     WalkTags(*doc, name, &node);
 }
 

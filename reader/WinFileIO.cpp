@@ -6,13 +6,7 @@
 
 #include "reader/FileIO.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "model/WindowsApi.h"
 
 #include <algorithm>
 #include <vector>

@@ -9,13 +9,7 @@
 // every request and read, and caps each timeout.
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "model/WindowsApi.h"
 #include <winhttp.h>
 
 #include <algorithm>

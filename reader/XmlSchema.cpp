@@ -11,13 +11,7 @@
 #include <unordered_map>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "model/WindowsApi.h"
 #else
 #include <unistd.h>
 #endif
@@ -798,21 +792,8 @@ void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& coun
             FFailed.emplace(name, std::current_exception());
         }
         if (!target || target->Counting || count.Depth >= limits::kMaxIncludeDepth) continue;
-        if (++count.Walks > FLoadLimits.MaxWalks)
-            throw ELimitError("The load walks more than " + std::to_string(FLoadLimits.MaxWalks) +
-                              " included and imported documents (the walk limit) at " + HideUserInfo(name));
-        struct ChainLink {
-            Document& Doc;
-            std::size_t& Depth;
-            ChainLink(Document& d, std::size_t& depth) : Doc(d), Depth(depth) {
-                Doc.Counting = true;
-                ++Depth;
-            }
-            ~ChainLink() {
-                Doc.Counting = false;
-                --Depth;
-            }
-        } link(*target, count.Depth);
+        if (++count.Walks > FLoadLimits.MaxWalks) throw WalkLimitError(name);
+        const Document::TChainLink link(target->Counting, count.Depth);
         CountWalk(*target, name, count);
     }
 }

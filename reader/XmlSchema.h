@@ -93,6 +93,26 @@ struct TDocumentCache::Document {
     uint64_t WalkedInLoad = 0;  // the last load that walked it
     bool Walking = false;       // a walk of it is under way: including it again is a cycle
     bool Counting = false;      // the same for the count of the load's final size
+
+    // Marks Flag (Walking or Counting) and deepens Depth for exactly as long as a walk of
+    // the document lasts.
+    class TChainLink {
+    public:
+        TChainLink(bool& Flag, std::size_t& Depth) : FFlag(Flag), FDepth(Depth) {
+            FFlag = true;
+            ++FDepth;
+        }
+        ~TChainLink() {
+            FFlag = false;
+            --FDepth;
+        }
+        TChainLink(const TChainLink&) = delete;
+        TChainLink& operator=(const TChainLink&) = delete;
+
+    private:
+        bool& FFlag;
+        std::size_t& FDepth;
+    };
 };
 
 bool IsXsdTag(std::string_view tag);
@@ -203,6 +223,8 @@ private:
     // The document an include or import names (nullptr for an import without a
     // location), loaded once per load; Name gets its path or URL. A location whose
     // reading failed during the count below fails again with the same error.
+    // The error of a load past its walk limit, at the document Name.
+    ELimitError WalkLimitError(const std::string& Name) const;
     Document* IncludedDocument(bool IsImport, std::string_view Location, std::string_view FileName,
                                std::string& Name);
     // Room for the nodes of a document's first walk in this load.

@@ -2,13 +2,7 @@
 // cases of BriskRegistryTest.cpp with values put in and looked at through the registry
 // API itself, the keys ValueExists creates, and keys the store cannot use.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "model/WindowsApi.h"
 
 #include <cstdint>
 #include <cstdio>

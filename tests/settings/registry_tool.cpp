@@ -13,13 +13,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "model/WindowsApi.h"
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
