@@ -34,17 +34,8 @@ public:
 private:
     void Serve() {
         while (!FStop) {
-            fd_set ready;
-            FD_ZERO(&ready);
-            FD_SET(FListener.Socket(), &ready);
-            timeval wait{0, 50000};
-            if (::select(0, &ready, nullptr, nullptr, &wait) <= 0) continue;
-            const SOCKET client = ::accept(FListener.Socket(), nullptr, nullptr);
+            const SOCKET client = FListener.Accept(50);
             if (client == INVALID_SOCKET) continue;
-            // A client that stops reading (a body past its limit) may keep the connection
-            // open: the server gives up sending after a while instead of waiting for ever.
-            const DWORD sendWaitMs = 5000;
-            ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendWaitMs), sizeof sendWaitMs);
             std::string request;
             char buf[1024];
             while (request.find("\r\n\r\n") == std::string::npos) {

@@ -57,6 +57,22 @@ public:
 
     SOCKET Socket() const { return FSocket; }
     int Port() const { return FPort; }
+    // The next connection, or INVALID_SOCKET when none comes within WaitMs (so that a
+    // serving loop can look at its stop flag). A client that stops reading (a body past
+    // its limit) may keep the connection open: sends to it give up after a while
+    // instead of waiting for ever.
+    SOCKET Accept(long WaitMs) const {
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(FSocket, &ready);
+        timeval wait{WaitMs / 1000, (WaitMs % 1000) * 1000};
+        if (::select(0, &ready, nullptr, nullptr, &wait) <= 0) return INVALID_SOCKET;
+        const SOCKET client = ::accept(FSocket, nullptr, nullptr);
+        if (client == INVALID_SOCKET) return client;
+        const DWORD sendWaitMs = 5000;
+        ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendWaitMs), sizeof sendWaitMs);
+        return client;
+    }
     void Close() {
         if (FSocket != INVALID_SOCKET) ::closesocket(FSocket);
         FSocket = INVALID_SOCKET;
@@ -107,12 +123,7 @@ private:
     // Accepts until stopped, looking at the flag every 50 ms.
     void Run() {
         while (!FStop) {
-            fd_set ready;
-            FD_ZERO(&ready);
-            FD_SET(FListener.Socket(), &ready);
-            timeval wait{0, 50000};
-            if (::select(0, &ready, nullptr, nullptr, &wait) <= 0) continue;
-            SOCKET client = ::accept(FListener.Socket(), nullptr, nullptr);
+            const SOCKET client = FListener.Accept(50);
             if (client == INVALID_SOCKET) continue;
             Answer(client);
             ::shutdown(client, SD_SEND);
