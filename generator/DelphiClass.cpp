@@ -9,19 +9,21 @@
 
 namespace velmora {
 
-bool TDelphiClass::HasAttributes() { return NeedsClass() && SubtreeHasClassAttributes(*this); }
-bool TDelphiClass::HasContent() { return SubtreeHasContent(*this); }
-void TDelphiClass::DeclareClasses(TClassCollection&) {}
-std::string TDelphiClass::ConstructorStatements() { return {}; }
-std::string TDelphiClass::ClassTypeName() { return {}; }
-std::string TDelphiClass::ClassFunctions(TStringList&, TClassCollection&) { return {}; }
-bool TDelphiClass::NeedsClass() { return false; }
+bool TDelphiClass::HasAttributes(TGenerationContext& Ctx) {
+    return NeedsClass(Ctx) && SubtreeHasClassAttributes(Ctx, *this);
+}
+bool TDelphiClass::HasContent(TGenerationContext& Ctx) { return SubtreeHasContent(Ctx, *this); }
+void TDelphiClass::DeclareClasses(TGenerationContext&) {}
+std::string TDelphiClass::ConstructorStatements(TGenerationContext&) { return {}; }
+std::string TDelphiClass::ClassTypeName(TGenerationContext&) { return {}; }
+std::string TDelphiClass::ClassFunctions(TGenerationContext&) { return {}; }
+bool TDelphiClass::NeedsClass(TGenerationContext&) { return false; }
 
-std::string TDelphiVariables::MemberDeclarations(uint8_t) { return {}; }
+std::string TDelphiVariables::MemberDeclarations(TGenerationContext&, uint8_t) { return {}; }
 std::string TDelphiVariables::PrivateDeclarations() { return {}; }
 std::string TDelphiVariables::PublicDeclarations() { return std::string(kConstructorDeclaration); }
 
-TNodeItem* TXsdIdNameRef::SchemaRoot() { return SchemaRootOf(*this); }
+TNodeItem* TXsdIdNameRef::SchemaRoot(TGenerationContext& Ctx) { return SchemaRootOf(Ctx, *this); }
 
 std::string TXsdAttributeElement::WriteSpecifier() {
     std::string text = "F";
@@ -34,6 +36,6 @@ bool TXsdAttributeElement::FindRestriction(TRestriction*& Restriction) {
     return false;
 }
 
-std::string TXsdAttributeElement::DefaultStatements() { return {}; }
+std::string TXsdAttributeElement::DefaultStatements(TGenerationContext&) { return {}; }
 
 }  // namespace velmora

@@ -26,15 +26,15 @@ bool IsLeaf(const TNodeItem& Element) {
 
 // What the registration and constructor rules ask of one element, asked once.
 struct TElementFacts {
-    explicit TElementFacts(TElement& Element)
+    TElementFacts(TGenerationContext& Ctx, TElement& Element)
         : Repeats(Element.MaxOccurs > 1),
           MinimumAboveOne(Element.MinOccurs > 1),
           Reference(!Element.Ref().empty()),
           Leaf(IsLeaf(Element)),
           Global(IsGlobal(Element)),
-          SimpleContent(Element.HasSimpleContent()),
-          Content(Element.HasContent()),
-          Attributes(Element.HasAttributes()),
+          SimpleContent(Element.HasSimpleContent(Ctx)),
+          Content(Element.HasContent(Ctx)),
+          Attributes(Element.HasAttributes(Ctx)),
           TypeWithAttributesFirst(FirstChildIsAttribute(Element.FirstChild())) {}
 
     // Does the element's class get a holder class (the tail of its registration)?
@@ -51,14 +51,14 @@ struct TElementFacts {
 
 // The class of a leaf or simple-content element: one value member, always writable,
 // followed for simple content by the attributes of its subtree.
-std::string ValueClass(TElement& Element, std::string_view ClassName, bool WithAttributes) {
+std::string ValueClass(TGenerationContext& Ctx, TElement& Element, std::string_view ClassName, bool WithAttributes) {
     std::string fields, properties;
     TMemberNames names(ClassName);
     const TMemberLines lines{&fields, &properties, &names};
-    const std::string_view type = TypeOf(Element);
-    const std::string note = UnknownTypeNote(Element);
-    AppendMember(lines, TMember{.Name = DeclName(Element), .Type = type, .Note = note, .Node = &Element});
-    if (WithAttributes) SubtreeAttributeMembers(lines, Element);
+    const std::string_view type = TypeOf(Ctx, Element);
+    const std::string note = UnknownTypeNote(Ctx, Element);
+    AppendMember(Ctx, lines, TMember{.Name = DeclName(Element), .Type = type, .Note = note, .Node = &Element});
+    if (WithAttributes) SubtreeAttributeMembers(Ctx, lines, Element);
     return ClassFrame(ClassName, fields, kConstructorDeclaration, properties);
 }
 
@@ -72,42 +72,42 @@ void ArrayType(const TElementFacts& Facts, const std::string& ClassName, bool Fo
 }
 
 // What follows the registration of the element's own class: its holder, its array type.
-void ClassTail(TElement& Element, const TElementFacts& Facts, const std::string& ClassName,
-               TClassCollection& Classes) {
-    if (Facts.HolderWanted()) HolderClassFor(ClassName, DeclName(Element), Classes);
-    if (Facts.Repeats) ArrayType(Facts, ClassName, false, Classes);
+void ClassTail(TGenerationContext& Ctx, TElement& Element, const TElementFacts& Facts, const std::string& ClassName) {
+    if (Facts.HolderWanted()) HolderClassFor(Ctx, ClassName, DeclName(Element));
+    if (Facts.Repeats) ArrayType(Facts, ClassName, false, Ctx.Classes);
 }
 
 }  // namespace
 
-void TElement::DeclareClasses(TClassCollection& Classes) {
-    if (!NeedsClass()) return;
-    const TElementFacts facts(*this);
-    const std::string name = ClassTypeName();
+void TElement::DeclareClasses(TGenerationContext& Ctx) {
+    if (!NeedsClass(Ctx)) return;
+    TClassCollection& Classes = Ctx.Classes;
+    const TElementFacts facts(Ctx, *this);
+    const std::string name = ClassTypeName(Ctx);
     const bool declares = !facts.Reference && !Classes.ClassExists(name);
     // A leaf that must occur more than once needs its class as a repeated one does: its
     // member is typed with it.
     if (facts.Leaf && (facts.Global || ((facts.Repeats || facts.MinimumAboveOne) && !facts.Reference))) {
         if (declares) {
-            Classes.AddClass(name, ValueClass(*this, name, false), false);
-            NoteClassOwner(name, *this);
+            Classes.AddClass(name, ValueClass(Ctx, *this, name, false), false);
+            NoteClassOwner(Ctx, name, *this);
         }
-        ClassTail(*this, facts, name, Classes);
+        ClassTail(Ctx, *this, facts, name);
     } else if (facts.SimpleContent) {
         if (declares) {
-            Classes.AddClass(name, ValueClass(*this, name, true), false);
-            NoteClassOwner(name, *this);
+            Classes.AddClass(name, ValueClass(Ctx, *this, name, true), false);
+            NoteClassOwner(Ctx, name, *this);
         }
-        ClassTail(*this, facts, name, Classes);
+        ClassTail(Ctx, *this, facts, name);
     } else if (auto* type = NodeAs<TComplexType>(FirstChild())) {
-        if (declares) type->ClassDeclaration(Classes, name, NameAttr());
-        ClassTail(*this, facts, name, Classes);
+        if (declares) type->ClassDeclaration(Ctx, name, NameAttr());
+        ClassTail(Ctx, *this, facts, name);
     } else if (facts.Reference && facts.Repeats) {
         // A repeated reference: an array of holders of the referenced element's class,
         // which the referenced element's unit declares.
-        if (TElement* decl = NodeAs<TElement>(IndexFor(*this).Declaration(TElement::ClassInfo, RefName(*this))))
-            NoteUse(*decl);
-        HolderClassFor(name, DeclName(*this), Classes);
+        if (TElement* decl = NodeAs<TElement>(IndexFor(Ctx, *this).Declaration(TElement::ClassInfo, RefName(*this))))
+            NoteUse(Ctx, *decl);
+        HolderClassFor(Ctx, name, DeclName(*this));
         ArrayType(facts, name, true, Classes);
     }
     // A reference that occurs once registers nothing: its declaration does.
@@ -136,10 +136,11 @@ bool WantsHolderOption(TElement& Element, const TElementFacts& Facts) {
 }
 
 // The element's type is a declaration that has a holder class of its own.
-bool TypeHasHolder(TElement& Element) {
+bool TypeHasHolder(TGenerationContext& Ctx, TElement& Element) {
     if (Element.TypeAttr().empty()) return false;
-    TXsdIdNameRef* decl = IndexFor(Element).Declaration(TXsdIdNameRef::ClassInfo, LocalPart(Element.TypeAttr()));
-    return decl && decl->HasAttributes() && decl->HasContent();
+    TXsdIdNameRef* decl =
+        IndexFor(Ctx, Element).Declaration(TXsdIdNameRef::ClassInfo, LocalPart(Element.TypeAttr()));
+    return decl && decl->HasAttributes(Ctx) && decl->HasContent(Ctx);
 }
 
 bool WantsHolderConstructor(const TElementFacts& Facts) {
@@ -149,20 +150,22 @@ bool WantsHolderConstructor(const TElementFacts& Facts) {
 
 }  // namespace
 
-std::string TElement::ClassFunctions(TStringList& Done, TClassCollection& Classes) {
-    if (!NeedsClass()) return {};
-    const std::string name = ClassTypeName();
+std::string TElement::ClassFunctions(TGenerationContext& Ctx) {
+    if (!NeedsClass(Ctx)) return {};
+    TClassCollection& Classes = Ctx.Classes;
+    TStringList& Done = Ctx.ImplementedClasses;
+    const std::string name = ClassTypeName(Ctx);
     const std::string holder = name + "2";
     const bool hasClass = Classes.ClassExists(name);
     if (!hasClass && !Classes.ClassExists(holder)) return {};
-    const TElementFacts facts(*this);
+    const TElementFacts facts(Ctx, *this);
     if (WantsConstructor(*this, facts)) {
         std::string text;
         if (hasClass && !Done.Contains(name)) {
-            const bool holderOption = WantsHolderOption(*this, facts) && !TypeHasHolder(*this);
+            const bool holderOption = WantsHolderOption(*this, facts) && !TypeHasHolder(Ctx, *this);
             // Defaults go to the members as this class named them.
-            if (TGenerationScope* scope = TGenerationScope::Active()) scope->ConstructorClass = LowerCase(name);
-            text += ConstructorText(name, holderOption, OwnConstructorStatements(name, *this));
+            Ctx.ConstructorClass = LowerCase(name);
+            text += ConstructorText(name, holderOption, OwnConstructorStatements(Ctx, name, *this));
             Done.Add(name);
         }
         if (WantsHolderConstructor(facts) && !Done.Contains(holder) && Classes.ClassExists(holder)) {
@@ -174,17 +177,17 @@ std::string TElement::ClassFunctions(TStringList& Done, TClassCollection& Classe
     if (facts.Reference && !facts.Repeats) {
         // A reference that occurs once: the declaration's constructors (it has no Ref of
         // its own, so this is one step).
-        auto* decl = NodeAs<TElement>(IndexFor(*this).Declaration(TElement::ClassInfo, RefName(*this)));
-        if (decl) return decl->ClassFunctions(Done, Classes);
+        auto* decl = NodeAs<TElement>(IndexFor(Ctx, *this).Declaration(TElement::ClassInfo, RefName(*this)));
+        if (decl) return decl->ClassFunctions(Ctx);
     }
     return {};
 }
 
-std::string TElement::ConstructorStatements() {
-    if (!NeedsClass()) return {};
+std::string TElement::ConstructorStatements(TGenerationContext& Ctx) {
+    if (!NeedsClass(Ctx)) return {};
     const bool repeatedLeaf = IsLeaf(*this) && (MaxOccurs > 1 || MinOccurs > 1) && Ref().empty();
-    if (repeatedLeaf || HasSimpleContent()) return DefaultStatements();
-    if (auto* type = NodeAs<TComplexType>(FirstChild())) return type->ConstructorStatements();
+    if (repeatedLeaf || HasSimpleContent(Ctx)) return DefaultStatements(Ctx);
+    if (auto* type = NodeAs<TComplexType>(FirstChild())) return type->ConstructorStatements(Ctx);
     return {};
 }
 

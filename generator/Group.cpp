@@ -11,25 +11,25 @@
 
 namespace velmora {
 
-bool TGroup::HasAttributes() { return false; }
-bool TGroup::HasContent() { return false; }
+bool TGroup::HasAttributes(TGenerationContext&) { return false; }
+bool TGroup::HasContent(TGenerationContext&) { return false; }
 
-void TGroup::DeclareClasses(TClassCollection& Classes) {
+void TGroup::DeclareClasses(TGenerationContext& Ctx) {
+    TClassCollection& Classes = Ctx.Classes;
     if (Ref().empty() || MaxOccurs <= 1 || !NodeIs<TChoice>(Parent)) return;
     const std::string name = Prefixed("T", Identifier(DeclName(*this)));
     if (!Classes.ClassExists(name)) {
         std::string fields, properties;
         TMemberNames names(name);
-        std::shared_ptr<TSchemaIndex> hold;
-        if (auto* decl = NodeAs<TGroup>(IndexFor(*this, hold).Declaration(TGroup::ClassInfo, RefName(*this))))
+        if (auto* decl = NodeAs<TGroup>(IndexFor(Ctx, *this).Declaration(TGroup::ClassInfo, RefName(*this))))
             if (auto* model = NodeAs<TDelphiVariables>(decl->FirstChild()))
-                AppendModelMembers({&fields, &properties, &names}, *model);
+                AppendModelMembers(Ctx, {&fields, &properties, &names}, *model);
         Classes.AddClass(name, ClassFrame(name, fields, kConstructorDeclaration, properties), false);
     }
     ArrayTypeDeclaration(name, name, Classes);
 }
 
-bool TKeyref::HasAttributes() { return false; }
-bool TKeyref::HasContent() { return false; }
+bool TKeyref::HasAttributes(TGenerationContext&) { return false; }
+bool TKeyref::HasContent(TGenerationContext&) { return false; }
 
 }  // namespace velmora

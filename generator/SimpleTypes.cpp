@@ -22,10 +22,10 @@ bool TDelphiEnum::IsEnumType() { return false; }
 bool TDelphiEnum::HasEnumeration() { return false; }
 std::string TDelphiEnum::EnumValues() { return {}; }
 std::string TDelphiEnum::QuotedEnumValues() { return {}; }
-std::string TDelphiEnum::EnumDeclaration() { return {}; }
-std::string TDelphiEnum::EnumTypeName() { return {}; }
-std::string TDelphiEnum::EnumArrayDeclaration() { return {}; }
-std::string TDelphiEnum::EnumArrayName() { return {}; }
+std::string TDelphiEnum::EnumDeclaration(TGenerationContext&) { return {}; }
+std::string TDelphiEnum::EnumTypeName(TGenerationContext&) { return {}; }
+std::string TDelphiEnum::EnumArrayDeclaration(TGenerationContext&) { return {}; }
+std::string TDelphiEnum::EnumArrayName(TGenerationContext&) { return {}; }
 int32_t TDelphiEnum::EnumArrayHigh() { return 0; }
 
 // ---------------------------------------------------------------------------
@@ -106,24 +106,20 @@ TEnumNamePart ApplyStep(const TNamingStep& step, const TEnumNamePart& above) {
 // until an element, a named complex or simple type or the schema ends the walk. In a
 // generation run the parts are kept per node, so nested types do not climb the same
 // chain again.
-TEnumNamePart EnumNamePartFrom(TNodeItem* node) {
-    TGenerationScope* scope = TGenerationScope::Active();
+TEnumNamePart EnumNamePartFrom(TGenerationContext& Ctx, TNodeItem* node) {
     std::vector<TNodeItem*> path;
     TEnumNamePart part;  // above the topmost node: nothing
     for (TNodeItem* n = node; n; n = n->Parent) {
-        if (scope) {
-            auto it = scope->EnumNameParts.find(n);
-            if (it != scope->EnumNameParts.end()) {
-                part = it->second;
-                break;
-            }
+        if (const TEnumNamePart* known = Ctx.EnumNameParts.Find(*n)) {
+            part = *known;
+            break;
         }
         path.push_back(n);
         if (NamingStep(n).Stops) break;
     }
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         part = ApplyStep(NamingStep(*it), part);
-        if (scope) scope->EnumNameParts.emplace(*it, part);
+        Ctx.EnumNameParts.Set(**it, part);
     }
     return part;
 }
@@ -153,20 +149,22 @@ std::string TRestriction::EnumValues() { return HasEnumeration() ? JoinValues(*t
 
 std::string TRestriction::QuotedEnumValues() { return HasEnumeration() ? JoinValues(*this, true) : std::string(); }
 
-std::string RawEnumTypeName(TRestriction& Enum) {
+std::string RawEnumTypeName(TGenerationContext& Ctx, TRestriction& Enum) {
     if (!Enum.HasEnumeration() || !Enum.Parent) return {};
-    std::string name = EnumNamePartFrom(Enum.Parent).Text;
+    std::string name = EnumNamePartFrom(Ctx, Enum.Parent).Text;
     if (name.empty()) return name;
     name += "Type";
     return NeedsIdentifierChange(name) ? Identifier(name) : name;
 }
 
-std::string TRestriction::EnumTypeName() { return FinalTypeName(*this, RawEnumTypeName(*this)); }
+std::string TRestriction::EnumTypeName(TGenerationContext& Ctx) {
+    return FinalTypeName(Ctx, *this, RawEnumTypeName(Ctx, *this));
+}
 
-std::string TRestriction::EnumDeclaration() {
+std::string TRestriction::EnumDeclaration(TGenerationContext& Ctx) {
     if (!HasEnumeration()) return {};
     const bool enumerated = IsEnumType();
-    const std::string typeName = EnumTypeName();
+    const std::string typeName = EnumTypeName(Ctx);
     const std::string values = EnumValues();
     std::string text;
     text.reserve(typeName.size() + values.size() + 24);
@@ -182,7 +180,7 @@ std::string TRestriction::EnumDeclaration() {
         text += " }";
     }
     // A name given up to an earlier declaration of the unit stays in view.
-    if (const std::string_view raw = GivenUpName(*this); !raw.empty()) {
+    if (const std::string_view raw = GivenUpName(Ctx, *this); !raw.empty()) {
         text += " { ";
         text += raw;
         text += " }";
@@ -192,8 +190,8 @@ std::string TRestriction::EnumDeclaration() {
 }
 
 // A typed constant of the values as strings; kept in the protocol, written by no section.
-std::string TRestriction::EnumArrayName() {
-    std::string name = EnumTypeName();
+std::string TRestriction::EnumArrayName(TGenerationContext& Ctx) {
+    std::string name = EnumTypeName(Ctx);
     if (!name.empty()) name += "Values";
     return name;
 }
@@ -203,9 +201,9 @@ int32_t TRestriction::EnumArrayHigh() {
     return static_cast<int32_t>(ChildCount()) - 1;
 }
 
-std::string TRestriction::EnumArrayDeclaration() {
+std::string TRestriction::EnumArrayDeclaration(TGenerationContext& Ctx) {
     if (!HasEnumeration()) return {};
-    return "  " + EnumArrayName() + ": array[0.." + std::to_string(EnumArrayHigh()) + "] of String = (" +
+    return "  " + EnumArrayName(Ctx) + ": array[0.." + std::to_string(EnumArrayHigh()) + "] of String = (" +
            QuotedEnumValues() + ");" + std::string(CRLF);
 }
 
@@ -215,12 +213,12 @@ std::string TRestriction::EnumArrayDeclaration() {
 bool TUnion::IsEnumType() { return false; }
 bool TUnion::HasEnumeration() { return false; }
 std::string TUnion::EnumValues() { return {}; }
-std::string TUnion::EnumDeclaration() { return {}; }
-std::string TUnion::EnumArrayDeclaration() { return {}; }
-std::string TUnion::EnumArrayName() { return {}; }
+std::string TUnion::EnumDeclaration(TGenerationContext&) { return {}; }
+std::string TUnion::EnumArrayDeclaration(TGenerationContext&) { return {}; }
+std::string TUnion::EnumArrayName(TGenerationContext&) { return {}; }
 int32_t TUnion::EnumArrayHigh() { return 0; }
 
-std::string TUnion::EnumTypeName() {
+std::string TUnion::EnumTypeName(TGenerationContext&) {
     auto* simpleType = As<TSimpleType>(Parent);
     return simpleType ? TypeName(simpleType->Name) : std::string();
 }
@@ -239,7 +237,9 @@ bool TSimpleType::IsCustomType() {
     return true;
 }
 
-std::string TSimpleType::CustomTypeName() { return FinalTypeName(*this, TypeName(Identifier(Name))); }
+std::string TSimpleType::CustomTypeName(TGenerationContext& Ctx) {
+    return FinalTypeName(Ctx, *this, TypeName(Identifier(Name)));
+}
 
 namespace {
 
@@ -253,50 +253,45 @@ std::string_view LastBase(TSimpleType& Type) {
 
 // The declarations a simple type's base is looked up among: its unit root's (the
 // climb to it is kept per run, so a deep tree costs no climb per type).
-std::shared_ptr<TSchemaIndex> BaseIndex(TSimpleType& Type) {
-    TNodeItem* root = UnitRootOf(Type);
-    TGenerationScope* scope = TGenerationScope::Active();
-    return scope && root == scope->UnitRoot ? UnitIndex(*scope) : IndexOf(root);
-}
+TSchemaIndex& BaseIndex(TGenerationContext& Ctx, TSimpleType& Type) { return IndexOf(Ctx, *UnitRootOf(Ctx, Type)); }
 
 }  // namespace
 
-TXsdNode* BaseTypeNode(TSimpleType& Type) {
+TXsdNode* BaseTypeNode(TGenerationContext& Ctx, TSimpleType& Type) {
     const std::string_view base = LastBase(Type);
     if (base.empty() || !DelphiTypeName(base).empty()) return nullptr;  // no lookup for built-in bases
-    return BaseIndex(Type)->SimpleType(LocalPart(base));
+    return BaseIndex(Ctx, Type).SimpleType(LocalPart(base));
 }
 
-TSimpleType* CustomBase(TSimpleType& Type) {
-    auto* simple = NodeAs<TSimpleType>(BaseTypeNode(Type));
+TSimpleType* CustomBase(TGenerationContext& Ctx, TSimpleType& Type) {
+    auto* simple = NodeAs<TSimpleType>(BaseTypeNode(Ctx, Type));
     return simple && simple->IsCustomType() ? simple : nullptr;
 }
 
-std::string CustomBaseType(TSimpleType& Type, std::string_view* Unknown) {
+std::string CustomBaseType(TGenerationContext& Ctx, TSimpleType& Type, std::string_view* Unknown) {
     // The last restriction decides the base, a type reference like any other; without
     // one the alias is of String.
     std::string base = "String";
     if (Unknown) *Unknown = {};
     const std::string_view last = LastBase(Type);
     if (last.empty() || !DelphiTypeName(last).empty()) return last.empty() ? base : std::string(DelphiTypeName(last));
-    const std::shared_ptr<TSchemaIndex> held = BaseIndex(Type);
-    TSchemaIndex& index = *held;
+    TSchemaIndex& index = BaseIndex(Ctx, Type);
     for (TNodeItem* child = Type.FirstChild(); child; child = child->Next) {
         auto* restriction = As<TRestriction>(child);
         if (!restriction) continue;
         bool isUnknown = false;
         base = restriction->Base.empty() ? std::string("String")
-                                         : NamedTypeReference(index, restriction->Base, &isUnknown, true);
+                                         : NamedTypeReference(Ctx, index, restriction->Base, &isUnknown, true);
         if (Unknown) *Unknown = isUnknown ? restriction->Base : std::string_view();
     }
     return base;
 }
 
-std::string TSimpleType::CustomTypeDeclaration() {
+std::string TSimpleType::CustomTypeDeclaration(TGenerationContext& Ctx) {
     if (!IsCustomType()) return {};
     std::string_view unknown;
-    const std::string base = CustomBaseType(*this, &unknown);
-    const std::string typeName = CustomTypeName();
+    const std::string base = CustomBaseType(Ctx, *this, &unknown);
+    const std::string typeName = CustomTypeName(Ctx);
     std::string text;
     text.reserve(typeName.size() + base.size() + 8);
     text += "  ";
@@ -304,7 +299,7 @@ std::string TSimpleType::CustomTypeDeclaration() {
     text += " = ";
     text += base;
     text += ';';
-    const std::string_view raw = GivenUpName(*this);
+    const std::string_view raw = GivenUpName(Ctx, *this);
     if (!raw.empty() || !unknown.empty()) {
         text += " { ";
         if (!raw.empty()) AppendCommentText(text, Name);

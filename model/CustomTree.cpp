@@ -215,4 +215,20 @@ std::string TNodeCollection::TreeText(int32_t depth) const {
     return out;
 }
 
+uint32_t NumberTree(TNodeItem& Top) {
+    uint32_t next = 0;
+    Top.Number = next++;
+    TNodeItem* node = Top.FirstChild();
+    while (node) {
+        node->Number = next++;
+        if (TNodeItem* child = node->FirstChild()) {
+            node = child;
+            continue;
+        }
+        while (node != &Top && !node->Next) node = node->Parent;
+        node = node != &Top ? node->Next : nullptr;
+    }
+    return next;
+}
+
 }  // namespace velmora

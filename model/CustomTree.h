@@ -132,6 +132,8 @@ public:
     std::size_t ChildCount() const;
 
     int32_t Level = 0;
+    // Pre-order number below the top of its tree (the top is 0), set by NumberTree.
+    uint32_t Number = 0;
 
 protected:
     // A copy of a node's own values, for a node made again from the same tag: it starts
@@ -184,6 +186,10 @@ private:
     std::vector<TNodeItem*, TArenaAllocator<TNodeItem*>> FItems;
     TNodeItem* FFirst = nullptr;
 };
+
+// Numbers Top (0) and every node below it in pre-order, following the links (no
+// recursion); returns the number of nodes. A finished load numbers each of its roots.
+uint32_t NumberTree(TNodeItem& Top);
 
 // Asked for every node of every walk: inline.
 inline bool TNodeItem::HasChildren() const { return FChildren && FChildren->Count() > 0; }

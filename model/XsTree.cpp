@@ -5,7 +5,6 @@
 #include <forward_list>
 #include <unordered_map>
 
-#include "generator/ClassList.h"
 #include "model/Limits.h"
 #include "model/Text.h"
 
@@ -27,8 +26,8 @@ TXsdNode* CloneOf(TNodeCollection* owner, const TXsdNode& Proto) {
     return node;
 }
 
-// The copy function of a class, where its values can be copied (a schema owns its
-// class collections, so it is always made afresh).
+// The copy function of a class, where its values can be copied (a schema stands for
+// one loaded document, so it is always made afresh).
 template <class T>
 constexpr auto CloneFunctionOf() -> TXsdNode* (*)(TNodeCollection*, const TXsdNode&) {
     if constexpr (std::is_copy_constructible_v<T>)
@@ -182,12 +181,6 @@ TAGCLASS(TWhiteSpace, TXsdRestrictions, PROPS(kWhiteSpaceProps))
 #undef TAGCLASS
 #undef PROPS
 #undef NOPROPS
-
-TSchema::TSchema(TNodeCollection* owner)
-    : TXsdId(owner), Classes(std::make_unique<TClassCollection>()),
-      ImplementedClasses(std::make_unique<TStringList>()) {}
-
-TSchema::~TSchema() = default;
 
 // ---------------------------------------------------------------------------
 

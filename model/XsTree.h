@@ -18,11 +18,9 @@
 
 namespace velmora {
 
-class TClassCollection;
-class TStringList;
 class TXsdNode;
-// The generator's index of one schema root's declarations (generator/Resolution.h).
-struct TSchemaIndex;
+// The state of one generation run (generator/GenerationContext.h).
+class TGenerationContext;
 
 // ---------------------------------------------------------------------------
 // Published-property information: a table per class, chained to its base.
@@ -145,13 +143,13 @@ public:
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
-    virtual bool HasAttributes();
-    virtual bool HasContent();
-    virtual void DeclareClasses(TClassCollection& Classes);
-    virtual std::string ConstructorStatements();
-    virtual std::string ClassTypeName();
-    virtual std::string ClassFunctions(TStringList& Done, TClassCollection& Classes);
-    virtual bool NeedsClass();
+    virtual bool HasAttributes(TGenerationContext& Ctx);
+    virtual bool HasContent(TGenerationContext& Ctx);
+    virtual void DeclareClasses(TGenerationContext& Ctx);
+    virtual std::string ConstructorStatements(TGenerationContext& Ctx);
+    virtual std::string ClassTypeName(TGenerationContext& Ctx);
+    virtual std::string ClassFunctions(TGenerationContext& Ctx);
+    virtual bool NeedsClass(TGenerationContext& Ctx);
 };
 
 // Base of the content models (sequence, all, choice, complexContent).
@@ -163,7 +161,7 @@ public:
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
     // Visibility 0: field lines of the private section; 2: property lines of the published section.
-    virtual std::string MemberDeclarations(uint8_t Visibility);
+    virtual std::string MemberDeclarations(TGenerationContext& Ctx, uint8_t Visibility);
     virtual std::string PrivateDeclarations();
     virtual std::string PublicDeclarations();
 };
@@ -202,7 +200,7 @@ public:
     std::string_view Ref() const { return FRef; }  // ref and refer share one value
 
     // The schema node above this one (or the topmost node of a tree without one).
-    virtual TNodeItem* SchemaRoot();
+    virtual TNodeItem* SchemaRoot(TGenerationContext& Ctx);
 
     std::string_view FName;
     std::string_view FRef;
@@ -218,24 +216,17 @@ public:
 
     std::string_view TypeAttr() const { return FTypeValue; }        // type attribute as bound
     std::string_view DefaultAttr() const { return FDefaultValue; }  // default attribute as written
-    std::string TypeValue();     // the resolved type
-    std::string DefaultValue();  // the resolved default
+    std::string TypeValue(TGenerationContext& Ctx);     // the resolved type
+    std::string DefaultValue(TGenerationContext& Ctx);  // the resolved default
 
     virtual std::string WriteSpecifier();
     virtual bool FindRestriction(TRestriction*& Restriction);
-    virtual std::string DefaultStatements();
+    virtual std::string DefaultStatements(TGenerationContext& Ctx);
 
     std::string_view FTypeValue;
     std::string_view FDefaultValue;
     std::string_view Fixed;
     std::string_view Form;
-
-    // Generator: answers kept per node (the tree does not change once loaded).
-    std::shared_ptr<TSchemaIndex> Index;  // the declarations of this node's schema root
-    std::string ResolvedType;             // the resolved type, once TypeResolved
-    bool TypeResolved = false;
-    bool TypeUnknown = false;             // the type attribute names no type the load knows
-    TXsdNode* TypeNode = nullptr;         // the declaration of the resolved type, if the tree holds it
 };
 
 class TXsdIdSchemaLoc : public TXsdId {
@@ -266,7 +257,7 @@ public:
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
-    std::string MemberDeclarations(uint8_t Visibility) override;
+    std::string MemberDeclarations(TGenerationContext& Ctx, uint8_t Visibility) override;
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
 };
@@ -315,12 +306,12 @@ class TAttribute : public TXsdAttributeElement {
 public:
     using TXsdAttributeElement::TXsdAttributeElement;
     VELMORA_NODE_CLASS(TAttribute)
-    bool HasAttributes() override;
-    std::string ClassFunctions(TStringList& Done, TClassCollection& Classes) override;
+    bool HasAttributes(TGenerationContext& Ctx) override;
+    std::string ClassFunctions(TGenerationContext& Ctx) override;
     std::string WriteSpecifier() override;
     bool FindRestriction(TRestriction*& Restriction) override;
-    std::string DefaultStatements() override;
-    std::string AttributeMember(uint8_t Visibility);
+    std::string DefaultStatements(TGenerationContext& Ctx) override;
+    std::string AttributeMember(TGenerationContext& Ctx, uint8_t Visibility);
     std::string_view UseValue;
 };
 
@@ -328,16 +319,16 @@ class TAttributeGroup : public TXsdIdNameRef {
 public:
     using TXsdIdNameRef::TXsdIdNameRef;
     VELMORA_NODE_CLASS(TAttributeGroup)
-    bool HasAttributes() override;
-    bool HasContent() override;
-    std::string GroupAttributeMembers(uint8_t Visibility);
+    bool HasAttributes(TGenerationContext& Ctx) override;
+    bool HasContent(TGenerationContext& Ctx) override;
+    std::string GroupAttributeMembers(TGenerationContext& Ctx, uint8_t Visibility);
 };
 
 class TChoice : public TDelphiVariables {
 public:
     using TDelphiVariables::TDelphiVariables;
     VELMORA_NODE_CLASS(TChoice)
-    std::string MemberDeclarations(uint8_t Visibility) override;
+    std::string MemberDeclarations(TGenerationContext& Ctx, uint8_t Visibility) override;
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
 };
@@ -346,7 +337,7 @@ class TComplexContent : public TDelphiVariables {
 public:
     using TDelphiVariables::TDelphiVariables;
     VELMORA_NODE_CLASS(TComplexContent)
-    std::string MemberDeclarations(uint8_t Visibility) override;
+    std::string MemberDeclarations(TGenerationContext& Ctx, uint8_t Visibility) override;
     std::string_view Mixed;
 };
 
@@ -354,21 +345,19 @@ class TComplexType : public TXsdIdNameRef {
 public:
     using TXsdIdNameRef::TXsdIdNameRef;
     VELMORA_NODE_CLASS(TComplexType)
-    void DeclareClasses(TClassCollection& Classes) override;
-    std::string ConstructorStatements() override;
-    std::string ClassTypeName() override;
-    std::string ClassFunctions(TStringList& Done, TClassCollection& Classes) override;
-    bool NeedsClass() override;
-    void ClassDeclaration(TClassCollection& Classes, const std::string& ClassName,
+    void DeclareClasses(TGenerationContext& Ctx) override;
+    std::string ConstructorStatements(TGenerationContext& Ctx) override;
+    std::string ClassTypeName(TGenerationContext& Ctx) override;
+    std::string ClassFunctions(TGenerationContext& Ctx) override;
+    bool NeedsClass(TGenerationContext& Ctx) override;
+    void ClassDeclaration(TGenerationContext& Ctx, const std::string& ClassName,
                           std::string_view MemberName);
-    std::string AttributeMembers(uint8_t Visibility);
+    std::string AttributeMembers(TGenerationContext& Ctx, uint8_t Visibility);
     std::string_view AbstractValue;
     std::string_view Block;
     std::string_view Final;
     std::string_view Nullable;
     std::string_view Mixed;
-    // Generator: the index of this node's schema root, kept alive as long as the tree.
-    std::shared_ptr<TSchemaIndex> Index;
 };
 
 class TDocumentation : public TXsdNode {
@@ -383,17 +372,17 @@ class TElement : public TXsdAttributeElement {
 public:
     using TXsdAttributeElement::TXsdAttributeElement;
     VELMORA_NODE_CLASS(TElement)
-    void DeclareClasses(TClassCollection& Classes) override;
-    std::string ConstructorStatements() override;
-    std::string ClassTypeName() override;
-    std::string ClassFunctions(TStringList& Done, TClassCollection& Classes) override;
-    bool NeedsClass() override;
+    void DeclareClasses(TGenerationContext& Ctx) override;
+    std::string ConstructorStatements(TGenerationContext& Ctx) override;
+    std::string ClassTypeName(TGenerationContext& Ctx) override;
+    std::string ClassFunctions(TGenerationContext& Ctx) override;
+    bool NeedsClass(TGenerationContext& Ctx) override;
     std::string WriteSpecifier() override;
     bool FindRestriction(TRestriction*& Restriction) override;
-    std::string DefaultStatements() override;
-    std::string ElementMember(uint8_t Visibility);
-    bool HasSimpleContent();
-    std::string SimpleContentAttributes(uint8_t Visibility);
+    std::string DefaultStatements(TGenerationContext& Ctx) override;
+    std::string ElementMember(TGenerationContext& Ctx, uint8_t Visibility);
+    bool HasSimpleContent(TGenerationContext& Ctx);
+    std::string SimpleContentAttributes(TGenerationContext& Ctx, uint8_t Visibility);
     std::string_view AbstractValue;
     std::string_view Block;
     std::string_view Final;
@@ -401,9 +390,6 @@ public:
     uint32_t MaxOccurs = 0;
     bool Nullable = false;
     std::string_view SubstitutionGroup;
-    // Generator: answers kept per node (the tree does not change once loaded); -1: not yet asked.
-    int8_t NeedsClassMemo = -1;
-    int8_t SimpleContentMemo = -1;
 };
 
 // Base of restriction, extension and union: the enumeration protocol.
@@ -415,10 +401,10 @@ public:
     virtual bool HasEnumeration();
     virtual std::string EnumValues();
     virtual std::string QuotedEnumValues();
-    virtual std::string EnumDeclaration();
-    virtual std::string EnumTypeName();
-    virtual std::string EnumArrayDeclaration();
-    virtual std::string EnumArrayName();
+    virtual std::string EnumDeclaration(TGenerationContext& Ctx);
+    virtual std::string EnumTypeName(TGenerationContext& Ctx);
+    virtual std::string EnumArrayDeclaration(TGenerationContext& Ctx);
+    virtual std::string EnumArrayName(TGenerationContext& Ctx);
     virtual int32_t EnumArrayHigh();
 };
 
@@ -445,9 +431,9 @@ class TGroup : public TXsdIdNameRef {
 public:
     using TXsdIdNameRef::TXsdIdNameRef;
     VELMORA_NODE_CLASS(TGroup)
-    bool HasAttributes() override;
-    bool HasContent() override;
-    void DeclareClasses(TClassCollection& Classes) override;
+    bool HasAttributes(TGenerationContext& Ctx) override;
+    bool HasContent(TGenerationContext& Ctx) override;
+    void DeclareClasses(TGenerationContext& Ctx) override;
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
 };
@@ -475,8 +461,8 @@ class TKeyref : public TXsdIdNameRef {
 public:
     using TXsdIdNameRef::TXsdIdNameRef;
     VELMORA_NODE_CLASS(TKeyref)
-    bool HasAttributes() override;
-    bool HasContent() override;
+    bool HasAttributes(TGenerationContext& Ctx) override;
+    bool HasContent(TGenerationContext& Ctx) override;
 };
 
 class TList : public TXsdId {
@@ -508,10 +494,10 @@ public:
     bool HasEnumeration() override;
     std::string EnumValues() override;
     std::string QuotedEnumValues() override;
-    std::string EnumDeclaration() override;
-    std::string EnumTypeName() override;
-    std::string EnumArrayDeclaration() override;
-    std::string EnumArrayName() override;
+    std::string EnumDeclaration(TGenerationContext& Ctx) override;
+    std::string EnumTypeName(TGenerationContext& Ctx) override;
+    std::string EnumArrayDeclaration(TGenerationContext& Ctx) override;
+    std::string EnumArrayName(TGenerationContext& Ctx) override;
     int32_t EnumArrayHigh() override;
 };
 
@@ -527,19 +513,17 @@ struct TUnitOptions {
     TRunControl* Control = nullptr;
 };
 
-// The root of every schema. Owns the generator's two collections.
+// The root of every schema.
 class TSchema : public TXsdId {
 public:
-    explicit TSchema(TNodeCollection* owner);
-    ~TSchema() override;
+    using TXsdId::TXsdId;
+    // A schema stands for one loaded document: never copied, always made afresh.
+    TSchema(const TSchema&) = delete;
     VELMORA_NODE_CLASS(TSchema)
 
     // The whole unit text (generator).
     std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
                              std::string_view CompanyName, const TUnitOptions& Options = {});
-
-    std::unique_ptr<TClassCollection> Classes;
-    std::unique_ptr<TStringList> ImplementedClasses;
 
     // The loaded document this schema element stands in (its identity only; null for a
     // tree built by hand): a document included along several paths stands in the tree
@@ -584,8 +568,8 @@ public:
     using TXsdIdName::TXsdIdName;
     VELMORA_NODE_CLASS(TSimpleType)
     bool IsCustomType();
-    std::string CustomTypeName();
-    std::string CustomTypeDeclaration();
+    std::string CustomTypeName(TGenerationContext& Ctx);
+    std::string CustomTypeDeclaration(TGenerationContext& Ctx);
 };
 
 class TUnion : public TDelphiEnum {
@@ -595,10 +579,10 @@ public:
     bool IsEnumType() override;
     bool HasEnumeration() override;
     std::string EnumValues() override;
-    std::string EnumDeclaration() override;
-    std::string EnumTypeName() override;
-    std::string EnumArrayDeclaration() override;
-    std::string EnumArrayName() override;
+    std::string EnumDeclaration(TGenerationContext& Ctx) override;
+    std::string EnumTypeName(TGenerationContext& Ctx) override;
+    std::string EnumArrayDeclaration(TGenerationContext& Ctx) override;
+    std::string EnumArrayName(TGenerationContext& Ctx) override;
     int32_t EnumArrayHigh() override;
 };
 

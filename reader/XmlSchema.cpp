@@ -581,6 +581,8 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FCircleToMain = false;
     WalkTags(doc, FileName, nullptr);
     if (auto* schema = dynamic_cast<TSchema*>(FRoot->First())) schema->InCircle = FCircleToMain;
+    // The tree is finished: the generator's tables go by these numbers.
+    for (std::size_t i = 0; i < FRoot->Count(); ++i) NumberTree(*FRoot->Items(i));
     if (FControl) FControl->Nodes.store(FNodes, std::memory_order_relaxed);
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "generator/GenerationContext.h"
 #include "model/XsTree.h"
 
 namespace velmora {
@@ -68,7 +69,8 @@ TEST(DeepTree, NestedChoicesAndSequencesExpandWithoutRecursion) {
         t.Append<TSequence>("<xs:sequence>");
     }
     t.Below<TElement>(t.Bottom, R"(<xs:element name="leaf" type="xs:int"/>)");
-    EXPECT_EQ(dynamic_cast<TDelphiVariables*>(type->FirstChild())->MemberDeclarations(0), "    Fleaf: Integer;\r\n");
+    TGenerationContext ctx(*type);
+    EXPECT_EQ(dynamic_cast<TDelphiVariables*>(type->FirstChild())->MemberDeclarations(ctx, 0), "    Fleaf: Integer;\r\n");
 }
 
 TEST(DeepTree, TypeChainsAndRestrictionSearchesAreIterative) {
@@ -76,11 +78,12 @@ TEST(DeepTree, TypeChainsAndRestrictionSearchesAreIterative) {
     auto* attribute = t.Append<TAttribute>(R"(<xs:attribute name="a" default="5">)");
     for (int level = 1; level + 1 < kDepth; ++level) t.Append<TComplexType>("<xs:complexType>");
     t.Append<TRestriction>(R"(<xs:restriction base="xs:int">)");
-    EXPECT_EQ(attribute->TypeValue(), "Integer");
+    TGenerationContext ctx(*attribute);
+    EXPECT_EQ(attribute->TypeValue(ctx), "Integer");
     TRestriction* restriction = nullptr;
     EXPECT_TRUE(attribute->FindRestriction(restriction));
     EXPECT_EQ(restriction, t.Bottom);
-    EXPECT_EQ(attribute->DefaultStatements(), "  a := 5;\r\n");
+    EXPECT_EQ(attribute->DefaultStatements(ctx), "  a := 5;\r\n");
 }
 
 TEST(DeepTree, AChainOfExtensionsExpandsEveryBase) {
@@ -102,7 +105,8 @@ TEST(DeepTree, AChainOfExtensionsExpandsEveryBase) {
         t.Below<TAttribute>(extension, tags[3 * i + 2]);
         types.push_back(type);
     }
-    const std::string members = dynamic_cast<TDelphiVariables*>(types[0]->FirstChild())->MemberDeclarations(0);
+    TGenerationContext ctx(*t.Schema);
+    const std::string members = dynamic_cast<TDelphiVariables*>(types[0]->FirstChild())->MemberDeclarations(ctx, 0);
     EXPECT_EQ(Count(members, ": Integer;"), std::size_t(kTypes));
     EXPECT_EQ(members.rfind("    Fa1999: Integer;\r\n"), members.size() - 22);
 }

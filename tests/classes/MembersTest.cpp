@@ -51,8 +51,8 @@ TEST(ElementMember, FieldAndPropertyLines) {
     for (const MemberCase& c : cases) {
         TLoaded s(std::string(R"(<xs:complexType name="C"><xs:sequence>)") + c.body + "</xs:sequence></xs:complexType>");
         TElement& e = s.Node<TElement>(c.subject);
-        EXPECT_EQ(e.ElementMember(0), Crlf(c.fields)) << c.what;
-        EXPECT_EQ(e.ElementMember(2), Crlf(c.properties)) << c.what;
+        EXPECT_EQ(e.ElementMember(s.Ctx(), 0), Crlf(c.fields)) << c.what;
+        EXPECT_EQ(e.ElementMember(s.Ctx(), 2), Crlf(c.properties)) << c.what;
     }
 }
 
@@ -74,8 +74,8 @@ TEST(AttributeMember, FieldAndPropertyLines) {
     for (const MemberCase& c : cases) {
         TLoaded s(std::string(R"(<xs:complexType name="C">)") + c.body + "</xs:complexType>");
         TAttribute& a = s.Node<TAttribute>(c.subject);
-        EXPECT_EQ(a.AttributeMember(0), Crlf(c.fields)) << c.what;
-        EXPECT_EQ(a.AttributeMember(2), Crlf(c.properties)) << c.what;
+        EXPECT_EQ(a.AttributeMember(s.Ctx(), 0), Crlf(c.fields)) << c.what;
+        EXPECT_EQ(a.AttributeMember(s.Ctx(), 2), Crlf(c.properties)) << c.what;
     }
 }
 

@@ -109,8 +109,9 @@ TEST(SimpleTypes, EnumerationAndCustomTypeLines) {
         TSchema& schema = test::SchemaOf(*reader);
         const std::string enumerations = *c.Enumerations ? "{ Enumerations }\r\n\r\n" + std::string(c.Enumerations) + "\r\n" : "\r\n";
         const std::string customTypes = *c.CustomTypes ? "{ Custom Types }\r\n\r\n" + std::string(c.CustomTypes) + "\r\n" : "\r\n";
-        EXPECT_EQ(EnumerationsSection(schema), enumerations) << c.Fragment;
-        EXPECT_EQ(CustomTypesSection(schema), customTypes) << c.Fragment;
+        TGenerationContext ctx(schema);
+        EXPECT_EQ(EnumerationsSection(ctx, schema), enumerations) << c.Fragment;
+        EXPECT_EQ(CustomTypesSection(ctx, schema), customTypes) << c.Fragment;
     }
 }
 
@@ -121,6 +122,7 @@ TEST(SimpleTypes, RestrictionAndUnionAnswers) {
         "<xs:simpleType name=\"Mixed\"><xs:union/></xs:simpleType>"
         "<xs:element name=\"e\"><xs:union/></xs:element>");
     TSchema& schema = test::SchemaOf(*reader);
+    TGenerationContext ctx(schema);
     auto* restriction = dynamic_cast<TRestriction*>(schema.Child(0)->FirstChild());
     ASSERT_NE(restriction, nullptr);
     EXPECT_TRUE(restriction->HasEnumeration());
@@ -128,17 +130,17 @@ TEST(SimpleTypes, RestrictionAndUnionAnswers) {
     EXPECT_EQ(restriction->EnumValues(), "red, it's");
     EXPECT_EQ(restriction->QuotedEnumValues(), "'red', 'it''s'");
     EXPECT_EQ(restriction->EnumArrayHigh(), 1);
-    EXPECT_EQ(restriction->EnumArrayDeclaration(),
+    EXPECT_EQ(restriction->EnumArrayDeclaration(ctx),
               "  TColorTypeValues: array[0..1] of String = ('red', 'it''s');\r\n");
 
     auto* named = dynamic_cast<TUnion*>(schema.Child(1)->FirstChild());
     auto* misplaced = dynamic_cast<TUnion*>(schema.Child(2)->FirstChild());
     ASSERT_NE(named, nullptr);
     ASSERT_NE(misplaced, nullptr);
-    EXPECT_EQ(named->EnumTypeName(), "TMixed");
-    EXPECT_EQ(misplaced->EnumTypeName(), "");
+    EXPECT_EQ(named->EnumTypeName(ctx), "TMixed");
+    EXPECT_EQ(misplaced->EnumTypeName(ctx), "");
     EXPECT_FALSE(named->HasEnumeration());
-    EXPECT_EQ(named->EnumDeclaration(), "");
+    EXPECT_EQ(named->EnumDeclaration(ctx), "");
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "TreeBuilder.h"
 #include "generator/UnitAssembly.h"
 
@@ -11,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Asked of the first child of the schema (an element or complexType); each case is
-// answered once outside and once inside a generation scope, which keeps answers.
+// asked twice of one generation context, which keeps answers, and of a fresh one each time.
 TEST(TreeSearch, ContentAndClassAttributeSearches) {
     const struct {
         const char* Fragment;
@@ -45,13 +43,14 @@ TEST(TreeSearch, ContentAndClassAttributeSearches) {
     };
     for (const auto& c : cases) {
         auto reader = test::LoadSchema(c.Fragment);
-        const TNodeItem& node = *test::SchemaOf(*reader).FirstChild();
-        for (bool scoped : {false, true}) {
-            std::optional<TGenerationScope> scope;
-            if (scoped) scope.emplace();
+        TNodeItem& node = *test::SchemaOf(*reader).FirstChild();
+        for (bool kept : {false, true}) {
+            TGenerationContext shared(node);
             for (int asked = 0; asked < 2; ++asked) {
-                EXPECT_EQ(SubtreeHasContent(node), c.Content) << c.Fragment << " scoped " << scoped;
-                EXPECT_EQ(SubtreeHasClassAttributes(node), c.ClassAttributes) << c.Fragment << " scoped " << scoped;
+                TGenerationContext fresh(node);
+                TGenerationContext& ctx = kept ? shared : fresh;
+                EXPECT_EQ(SubtreeHasContent(ctx, node), c.Content) << c.Fragment << " kept " << kept;
+                EXPECT_EQ(SubtreeHasClassAttributes(ctx, node), c.ClassAttributes) << c.Fragment << " kept " << kept;
             }
         }
     }
@@ -66,12 +65,12 @@ TEST(TreeSearch, SchemaRootIsTheNearestSchemaAbove) {
     TNodeCollection loose;
     auto* alone = new TElement(&loose);
     loose.Add(alone);
-    for (bool scoped : {false, true}) {
-        std::optional<TGenerationScope> scope;
-        if (scoped) scope.emplace();
-        EXPECT_EQ(element->SchemaRoot(), inner);
-        EXPECT_EQ(outer->SchemaRoot(), tree.Schema);
-        EXPECT_EQ(alone->SchemaRoot(), alone);
+    TGenerationContext ctx(*tree.Schema);
+    TGenerationContext aloneCtx(*alone);
+    for (int asked = 0; asked < 2; ++asked) {  // the second time from the kept answers
+        EXPECT_EQ(element->SchemaRoot(ctx), inner);
+        EXPECT_EQ(outer->SchemaRoot(ctx), tree.Schema);
+        EXPECT_EQ(alone->SchemaRoot(aloneCtx), alone);
     }
 }
 
@@ -91,14 +90,21 @@ TEST(TreeSearch, DeepTreesNeedNoDeepStack) {
     tree.Add(node, "<xs:enumeration value=\"a\"/>");
     tree.Add(node, "<xs:enumeration value=\"b\"/>");
 
-    EXPECT_FALSE(SubtreeHasContent(*top));
-    EXPECT_FALSE(SubtreeHasClassAttributes(*top));
-    EXPECT_EQ(SchemaRootOf(*node->FirstChild()), tree.Schema);
-    EXPECT_EQ(EnumerationsSection(*tree.Schema), "{ Enumerations }\r\n\r\n  TDeepType = (a, b);\r\n\r\n");
+    {
+        TGenerationContext ctx(*top);
+        EXPECT_EQ(ctx.NodeCount(), 2u * kLevels + 3);
+        EXPECT_FALSE(SubtreeHasContent(ctx, *top));
+        EXPECT_FALSE(SubtreeHasClassAttributes(ctx, *top));
+        EXPECT_EQ(SchemaRootOf(ctx, *node->FirstChild()), tree.Schema);
+        EXPECT_EQ(EnumerationsSection(ctx, *tree.Schema), "{ Enumerations }\r\n\r\n  TDeepType = (a, b);\r\n\r\n");
+    }
     const std::string unit = tree.Schema->GenerateUnit("deep.xsd", "", "");
     EXPECT_NE(unit.find("  TDeepType = (a, b);\r\n"), std::string::npos);
+    // A node added since: the next run numbers the tree again and sees it.
     tree.Add(node, "<xs:simpleContent/>");
-    EXPECT_TRUE(SubtreeHasContent(*top));
+    TGenerationContext again(*top);
+    EXPECT_EQ(again.NodeCount(), 2u * kLevels + 4);
+    EXPECT_TRUE(SubtreeHasContent(again, *top));
 }
 
 }  // namespace
