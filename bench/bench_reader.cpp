@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "generator/UnitAssembly.h"
 #include "bench/SyntheticSchema.h"
 #include "reader/XmlSchema.h"
 
@@ -60,7 +61,7 @@ void BM_GenerateUnit(benchmark::State& state) {
         auto schema = std::make_unique<velmora::TXmlSchema>();
         schema->LoadNodes(text, "bench.xsd");
         state.ResumeTiming();
-        benchmark::DoNotOptimize(schema->GenerateUnit("bench.xsd", "Programmer", "Company"));
+        benchmark::DoNotOptimize(velmora::GenerateUnit(schema->MainSchema(), "bench.xsd", "Programmer", "Company"));
         state.PauseTiming();
         schema.reset();  // the tree is freed untimed
         state.ResumeTiming();
@@ -74,7 +75,7 @@ void BM_EndToEnd(benchmark::State& state) {
     for (auto _ : state) {
         velmora::TXmlSchema schema;
         schema.LoadNodes(velmora::NormalizeLineBreaks(text), "bench.xsd");
-        benchmark::DoNotOptimize(schema.GenerateUnit("bench.xsd", "Programmer", "Company"));
+        benchmark::DoNotOptimize(velmora::GenerateUnit(schema.MainSchema(), "bench.xsd", "Programmer", "Company"));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }

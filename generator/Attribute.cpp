@@ -4,24 +4,21 @@
 #include "generator/Names.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
+#include "generator/NodeOperations.h"
 #include "generator/Resolution.h"
 
 namespace velmora {
 
-bool TAttribute::HasAttributes(TGenerationContext&) { return false; }
+std::string WriteSpecifier(TAttribute& Node) { return Prefixed(" write F", Identifier(DeclName(Node))); }
 
-std::string TAttribute::ClassFunctions(TGenerationContext&) { return {}; }
-
-std::string TAttribute::WriteSpecifier() { return Prefixed(" write F", Identifier(DeclName(*this))); }
-
-bool TAttribute::FindRestriction(TRestriction*& Restriction) {
-    Restriction = RestrictionBelow(*this);
+bool FindRestriction(TAttribute& Node, TRestriction*& Restriction) {
+    Restriction = RestrictionBelow(Node);
     return Restriction != nullptr;
 }
 
-std::string TAttribute::AttributeMember(TGenerationContext& Ctx, uint8_t Visibility) {
+std::string AttributeMember(TGenerationContext& Ctx, TAttribute& Node, uint8_t Visibility) {
     std::string text;
-    AppendAttributeMember(Ctx, LinesOf(text, Visibility), *this);
+    AppendAttributeMember(Ctx, LinesOf(text, Visibility), Node);
     return text;
 }
 
@@ -34,29 +31,25 @@ void AppendAttributeMember(TGenerationContext& Ctx, const TMemberLines& Out, TAt
                               .StoredAsAttribute = true, .Note = note, .Node = &Attribute});
 }
 
-std::string TAttribute::DefaultStatements(TGenerationContext& Ctx) {
+std::string DefaultStatements(TGenerationContext& Ctx, TAttribute& Node) {
     // A reference inherits its declaration's default.
-    const std::string value = DefaultValue(Ctx);
+    const std::string value = DefaultValue(Ctx, Node);
     if (value.empty()) return {};
-    const std::string_view type = TypeOf(Ctx, *this);
+    const std::string_view type = TypeOf(Ctx, Node);
     bool quoted = type == "String";
     TRestriction* restriction = nullptr;
-    if (!quoted && FindRestriction(restriction)) {
+    if (!quoted && FindRestriction(Node, restriction)) {
         // An enumeration whose values are no identifiers is declared as a String; any
         // other restriction keeps its base's type, whose literal form decides below.
-        quoted = restriction->HasEnumeration() && !restriction->IsEnumType();
+        quoted = HasEnumeration(*restriction) && !IsEnumType(*restriction);
     }
-    if (quoted) return DefaultAssignment(DefaultTarget(Ctx, *this), value, true);
-    return BareDefaultAssignment(Ctx, DefaultTarget(Ctx, *this), value, type, TypeNodeOf(Ctx, *this), restriction);
+    if (quoted) return DefaultAssignment(DefaultTarget(Ctx, Node), value, true);
+    return BareDefaultAssignment(Ctx, DefaultTarget(Ctx, Node), value, type, TypeNodeOf(Ctx, Node), restriction);
 }
 
-bool TAttributeGroup::HasAttributes(TGenerationContext&) { return false; }
-
-bool TAttributeGroup::HasContent(TGenerationContext&) { return false; }
-
-std::string TAttributeGroup::GroupAttributeMembers(TGenerationContext& Ctx, uint8_t Visibility) {
+std::string GroupAttributeMembers(TGenerationContext& Ctx, TAttributeGroup& Node, uint8_t Visibility) {
     std::string text;
-    AppendGroupAttributeMembers(Ctx, LinesOf(text, Visibility), *this);
+    AppendGroupAttributeMembers(Ctx, LinesOf(text, Visibility), Node);
     return text;
 }
 

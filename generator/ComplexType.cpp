@@ -4,26 +4,27 @@
 #include "generator/ClassTemplates.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
+#include "generator/NodeOperations.h"
 #include "generator/Resolution.h"
 #include "model/Text.h"
 #include "generator/TreeSearch.h"
 
 namespace velmora {
 
-bool TComplexType::NeedsClass(TGenerationContext&) { return !DeclName(*this).empty(); }
+bool NeedsClass(TGenerationContext&, TComplexType& Node) { return !DeclName(Node).empty(); }
 
-std::string TComplexType::ClassTypeName(TGenerationContext& Ctx) {
-    return NeedsClass(Ctx) ? Prefixed("T", Identifier(DeclName(*this))) : std::string();
+std::string ClassTypeName(TGenerationContext& Ctx, TComplexType& Node) {
+    return NeedsClass(Ctx, Node) ? Prefixed("T", Identifier(DeclName(Node))) : std::string();
 }
 
-void TComplexType::DeclareClasses(TGenerationContext& Ctx) {
+void DeclareClasses(TGenerationContext& Ctx, TComplexType& Node) {
     // An anonymous type is declared by its element, under the element's class name.
-    if (NeedsClass(Ctx)) ClassDeclaration(Ctx, ClassTypeName(Ctx), NameAttr());
+    if (NeedsClass(Ctx, Node)) ClassDeclaration(Ctx, Node, ClassTypeName(Ctx, Node), Node.NameAttr());
 }
 
-std::string TComplexType::AttributeMembers(TGenerationContext& Ctx, uint8_t Visibility) {
+std::string AttributeMembers(TGenerationContext& Ctx, TComplexType& Node, uint8_t Visibility) {
     std::string text;
-    AppendAttributeMembers(Ctx, LinesOf(text, Visibility), *this);
+    AppendAttributeMembers(Ctx, LinesOf(text, Visibility), Node);
     return text;
 }
 
@@ -49,8 +50,8 @@ std::string ContentModelClass(TGenerationContext& Ctx, TComplexType& Type, TDelp
     const TMemberLines lines{&fields, &properties, &names};
     AppendAttributeMembers(Ctx, lines, Type);
     AppendModelMembers(Ctx, lines, Model);
-    fields += Model.PrivateDeclarations();
-    return ClassFrame(ClassName, fields, Model.PublicDeclarations(), properties);
+    fields += PrivateDeclarations(Model);
+    return ClassFrame(ClassName, fields, PublicDeclarations(Model), properties);
 }
 
 std::string AttributesOnlyClass(TGenerationContext& Ctx, TComplexType& Type, std::string_view ClassName) {
@@ -83,20 +84,20 @@ std::string SimpleContentTypeClass(TGenerationContext& Ctx, TComplexType& Type, 
 
 }  // namespace
 
-void TComplexType::ClassDeclaration(TGenerationContext& Ctx, const std::string& ClassName,
-                                    std::string_view MemberName) {
+void ClassDeclaration(TGenerationContext& Ctx, TComplexType& Node, const std::string& ClassName,
+                      std::string_view MemberName) {
     TClassCollection& Classes = Ctx.Classes;
     bool hasModel = false, hasAttribute = false;
-    for (std::size_t i = 0; i < ChildCount(); ++i) {
-        TNodeItem* child = Child(i);
+    for (std::size_t i = 0; i < Node.ChildCount(); ++i) {
+        TNodeItem* child = Node.Child(i);
         if (auto* model = NodeAs<TDelphiVariables>(child)) {
             hasModel = true;
             // The first registration of a class name wins, whether a type or an element made it.
             if (!Classes.ClassExists(ClassName)) {
-                Classes.AddClass(ClassName, ContentModelClass(Ctx, *this, *model, ClassName), false);
-                NoteClassOwner(Ctx, ClassName, *this);
+                Classes.AddClass(ClassName, ContentModelClass(Ctx, Node, *model, ClassName), false);
+                NoteClassOwner(Ctx, ClassName, Node);
             }
-            if ((HasAttributes(Ctx) && HasContent(Ctx)) || FirstChildIsAttribute(*this))
+            if ((HasAttributes(Ctx, Node) && HasContent(Ctx, Node)) || FirstChildIsAttribute(Node))
                 HolderClassFor(Ctx, ClassName, MemberName);
         } else if (NodeIs<TAttribute>(child) || NodeIs<TAttributeGroup>(child)) {
             hasAttribute = true;
@@ -106,49 +107,49 @@ void TComplexType::ClassDeclaration(TGenerationContext& Ctx, const std::string& 
     const bool exists = Classes.ClassExists(ClassName);
     if (hasAttribute) {
         if (!exists) {
-            Classes.AddClass(ClassName, AttributesOnlyClass(Ctx, *this, ClassName), false);
-            NoteClassOwner(Ctx, ClassName, *this);
+            Classes.AddClass(ClassName, AttributesOnlyClass(Ctx, Node, ClassName), false);
+            NoteClassOwner(Ctx, ClassName, Node);
         }
         // The holder's constructor is written whoever declared the class: declare it too.
-        if (FirstChildIsAttribute(*this)) HolderClassFor(Ctx, ClassName, MemberName);
+        if (FirstChildIsAttribute(Node)) HolderClassFor(Ctx, ClassName, MemberName);
     } else if (!exists) {
-        Classes.AddClass(ClassName, SimpleContentTypeClass(Ctx, *this, ClassName), false);
-        NoteClassOwner(Ctx, ClassName, *this);
+        Classes.AddClass(ClassName, SimpleContentTypeClass(Ctx, Node, ClassName), false);
+        NoteClassOwner(Ctx, ClassName, Node);
     }
 }
 
-std::string TComplexType::ConstructorStatements(TGenerationContext& Ctx) {
+std::string ConstructorStatements(TGenerationContext& Ctx, TComplexType& Node) {
     std::string text;
-    for (std::size_t i = 0; i < ChildCount(); ++i) {
-        TNodeItem* child = Child(i);
+    for (std::size_t i = 0; i < Node.ChildCount(); ++i) {
+        TNodeItem* child = Node.Child(i);
         if (auto* member = NodeAs<TXsdAttributeElement>(child)) {
-            text += member->DefaultStatements(Ctx);
+            text += DefaultStatements(Ctx, *member);
         } else if (NodeIs<TXsdAllSequence>(child)) {
             // Defaults of the particles that have no class of their own; choices,
             // complexContent and deeper particles assign nothing.
             for (std::size_t j = 0; j < child->ChildCount(); ++j)
                 if (auto* particle = NodeAs<TXsdAttributeElement>(child->Child(j)))
-                    if (!particle->NeedsClass(Ctx)) text += particle->DefaultStatements(Ctx);
+                    if (!NeedsClass(Ctx, *particle)) text += DefaultStatements(Ctx, *particle);
         }
     }
     return text;
 }
 
-std::string TComplexType::ClassFunctions(TGenerationContext& Ctx) {
+std::string ClassFunctions(TGenerationContext& Ctx, TComplexType& Node) {
     // Every named type has its class, at the top of its document or in a redefine.
-    if (!NeedsClass(Ctx) || !(IsGlobal(*this) || NodeIs<TRedefine>(Parent))) return {};
+    if (!NeedsClass(Ctx, Node) || !(IsGlobal(Node) || NodeIs<TRedefine>(Node.Parent))) return {};
     TStringList& Done = Ctx.ImplementedClasses;
-    const std::string name = ClassTypeName(Ctx);
-    const bool holderOption = HasAttributes(Ctx) && HasContent(Ctx);
+    const std::string name = ClassTypeName(Ctx, Node);
+    const bool holderOption = HasAttributes(Ctx, Node) && HasContent(Ctx, Node);
     std::string text;
     if (!Done.Contains(name)) {
         Done.Add(name);
         // Defaults go to the members as this class named them.
         Ctx.ConstructorClass = LowerCase(name);
-        text += ConstructorText(name, holderOption, OwnConstructorStatements(Ctx, name, *this));
+        text += ConstructorText(name, holderOption, OwnConstructorStatements(Ctx, name, Node));
     }
     const std::string holder = name + "2";
-    if ((holderOption || FirstChildIsAttribute(*this)) && !Done.Contains(holder)) {
+    if ((holderOption || FirstChildIsAttribute(Node)) && !Done.Contains(holder)) {
         Done.Add(holder);
         text += ConstructorText(holder, false, {});
     }

@@ -186,24 +186,6 @@ void AppendModelMembers(TGenerationContext& Ctx, const TMemberLines& Out, TDelph
     TMemberWriter(Ctx, Out).ModelMembers(Model);
 }
 
-std::string TXsdAllSequence::MemberDeclarations(TGenerationContext& Ctx, uint8_t Visibility) {
-    std::string text;
-    AppendModelMembers(Ctx, LinesOf(text, Visibility), *this);
-    return text;
-}
-
-std::string TChoice::MemberDeclarations(TGenerationContext& Ctx, uint8_t Visibility) {
-    std::string text;
-    AppendModelMembers(Ctx, LinesOf(text, Visibility), *this);
-    return text;
-}
-
-std::string TComplexContent::MemberDeclarations(TGenerationContext& Ctx, uint8_t Visibility) {
-    std::string text;
-    AppendModelMembers(Ctx, LinesOf(text, Visibility), *this);
-    return text;
-}
-
 std::string ExtensionMembers(TGenerationContext& Ctx, TExtension& Extension, uint8_t Visibility) {
     std::string text;
     TMemberWriter(Ctx, LinesOf(text, Visibility)).ExtensionMembers(Extension);

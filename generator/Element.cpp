@@ -4,6 +4,7 @@
 #include "generator/Names.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
+#include "generator/NodeOperations.h"
 #include "generator/Resolution.h"
 #include "generator/UnitNames.h"
 #include "model/Text.h"
@@ -35,7 +36,7 @@ bool ComputeNeedsClass(TGenerationContext& Ctx, TElement& Element) {
     // A reference that names no declaration has nothing that needs a class.
     TElement* decl = ReferencedElement(Ctx, Element);
     if (!decl || !decl->TypeAttr().empty()) return false;
-    return decl->NeedsClass(Ctx);  // a declaration has no Ref: one step, never a chain
+    return NeedsClass(Ctx, *decl);  // a declaration has no Ref: one step, never a chain
 }
 
 bool ComputeHasSimpleContent(TGenerationContext& Ctx, TElement& Element) {
@@ -52,31 +53,31 @@ bool ComputeHasSimpleContent(TGenerationContext& Ctx, TElement& Element) {
 
 }  // namespace
 
-bool TElement::NeedsClass(TGenerationContext& Ctx) {
-    if (const int8_t known = Ctx.NeedsClass.Get(*this); known >= 0) return known != 0;
-    return Ctx.NeedsClass.Set(*this, ComputeNeedsClass(Ctx, *this));
+bool NeedsClass(TGenerationContext& Ctx, TElement& Node) {
+    if (const int8_t known = Ctx.NeedsClass.Get(Node); known >= 0) return known != 0;
+    return Ctx.NeedsClass.Set(Node, ComputeNeedsClass(Ctx, Node));
 }
 
-std::string TElement::ClassTypeName(TGenerationContext& Ctx) {
-    return NeedsClass(Ctx) ? Prefixed("T", Identifier(DeclName(*this))) : std::string();
+std::string ClassTypeName(TGenerationContext& Ctx, TElement& Node) {
+    return NeedsClass(Ctx, Node) ? Prefixed("T", Identifier(DeclName(Node))) : std::string();
 }
 
-bool TElement::HasSimpleContent(TGenerationContext& Ctx) {
-    if (const int8_t known = Ctx.SimpleContent.Get(*this); known >= 0) return known != 0;
-    return Ctx.SimpleContent.Set(*this, ComputeHasSimpleContent(Ctx, *this));
+bool HasSimpleContent(TGenerationContext& Ctx, TElement& Node) {
+    if (const int8_t known = Ctx.SimpleContent.Get(Node); known >= 0) return known != 0;
+    return Ctx.SimpleContent.Set(Node, ComputeHasSimpleContent(Ctx, Node));
 }
 
-std::string TElement::WriteSpecifier() { return Prefixed("F", Identifier(DeclName(*this))); }
+std::string WriteSpecifier(TElement& Node) { return Prefixed("F", Identifier(DeclName(Node))); }
 
-bool TElement::FindRestriction(TRestriction*& Restriction) {
-    Restriction = RestrictionBelow(*this);
+bool FindRestriction(TElement& Node, TRestriction*& Restriction) {
+    Restriction = RestrictionBelow(Node);
     return Restriction != nullptr;
 }
 
-std::string TElement::SimpleContentAttributes(TGenerationContext& Ctx, uint8_t Visibility) {
+std::string SimpleContentAttributes(TGenerationContext& Ctx, TElement& Node, uint8_t Visibility) {
     // A reference has no subtree of its own and gives nothing.
     std::string text;
-    if (HasSimpleContent(Ctx)) SubtreeAttributeMembers(Ctx, LinesOf(text, Visibility), *this);
+    if (HasSimpleContent(Ctx, Node)) SubtreeAttributeMembers(Ctx, LinesOf(text, Visibility), Node);
     return text;
 }
 
@@ -89,24 +90,24 @@ bool TypedWithHolder(TGenerationContext& Ctx, TElement& Element) {
     TSchemaIndex& index = IndexFor(Ctx, Element);
     const std::string_view name = LocalPart(Element.TypeAttr());
     TXsdIdNameRef* decl = index.Declaration(TXsdIdNameRef::ClassInfo, name);
-    if (!decl || !decl->HasAttributes(Ctx)) return false;
+    if (!decl || !HasAttributes(Ctx, *decl)) return false;
     // Only a type that has a holder class can type a member with it: the complex type
     // the member's type names, when its class declaration makes the holder.
     auto* type = NodeAs<TComplexType>(index.NamedType(name));
-    return type && ((type->HasAttributes(Ctx) && type->HasContent(Ctx)) || FirstChildIsAttribute(*type));
+    return type && ((HasAttributes(Ctx, *type) && HasContent(Ctx, *type)) || FirstChildIsAttribute(*type));
 }
 
 }  // namespace
 
-std::string TElement::ElementMember(TGenerationContext& Ctx, uint8_t Visibility) {
+std::string ElementMember(TGenerationContext& Ctx, TElement& Node, uint8_t Visibility) {
     std::string text;
-    AppendElementMember(Ctx, LinesOf(text, Visibility), *this);
+    AppendElementMember(Ctx, LinesOf(text, Visibility), Node);
     return text;
 }
 
 void AppendElementMember(TGenerationContext& Ctx, const TMemberLines& Out, TElement& Element) {
     if (!Out.Fields && !Out.Properties) return;
-    const bool ownClass = Element.NeedsClass(Ctx);
+    const bool ownClass = NeedsClass(Ctx, Element);
     // Its own class ("T" + Name, "Array" when it repeats), or its type; a fixed value
     // makes the property read-only, else the write access is " write " + WriteSpecifier.
     TMember member{.Name = DeclName(Element), .Writable = Element.Fixed.empty(), .Node = &Element};
@@ -118,7 +119,7 @@ void AppendElementMember(TGenerationContext& Ctx, const TMemberLines& Out, TElem
             if (TElement* decl = ReferencedElement(Ctx, Element)) {
                 NoteUse(Ctx, *decl);
                 if (Element.MaxOccurs <= 1) {
-                    std::string name = decl->ClassTypeName(Ctx);
+                    std::string name = ClassTypeName(Ctx, *decl);
                     if (std::string q = QualifiedTypeName(Ctx, *decl, name); q != name) qualified = std::move(q);
                 }
             }
@@ -140,20 +141,20 @@ void AppendElementMember(TGenerationContext& Ctx, const TMemberLines& Out, TElem
     AppendMember(Ctx, Out, member);
     // The attributes of a simple-content element without a class of its own join the
     // parent's class.
-    if (!ownClass && Element.HasSimpleContent(Ctx)) SubtreeAttributeMembers(Ctx, Out, Element);
+    if (!ownClass && HasSimpleContent(Ctx, Element)) SubtreeAttributeMembers(Ctx, Out, Element);
 }
 
-std::string TElement::DefaultStatements(TGenerationContext& Ctx) {
+std::string DefaultStatements(TGenerationContext& Ctx, TElement& Node) {
     std::string text;
     // A reference inherits its declaration's default.
-    const std::string value = DefaultValue(Ctx);
+    const std::string value = DefaultValue(Ctx, Node);
     if (!value.empty()) {
-        const std::string_view type = TypeOf(Ctx, *this);
-        text = type == "String" ? DefaultAssignment(DefaultTarget(Ctx, *this), value, true)
-                                : BareDefaultAssignment(Ctx, DefaultTarget(Ctx, *this), value, type,
-                                                        TypeNodeOf(Ctx, *this), nullptr);
+        const std::string_view type = TypeOf(Ctx, Node);
+        text = type == "String" ? DefaultAssignment(DefaultTarget(Ctx, Node), value, true)
+                                : BareDefaultAssignment(Ctx, DefaultTarget(Ctx, Node), value, type,
+                                                        TypeNodeOf(Ctx, Node), nullptr);
     }
-    if (HasSimpleContent(Ctx)) text += SubtreeAttributeDefaults(Ctx, *this);
+    if (HasSimpleContent(Ctx, Node)) text += SubtreeAttributeDefaults(Ctx, Node);
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include "generator/ClassTemplates.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
+#include "generator/NodeOperations.h"
 #include "generator/Resolution.h"
 #include "model/Text.h"
 #include "generator/TreeSearch.h"
@@ -32,9 +33,9 @@ struct TElementFacts {
           Reference(!Element.Ref().empty()),
           Leaf(IsLeaf(Element)),
           Global(IsGlobal(Element)),
-          SimpleContent(Element.HasSimpleContent(Ctx)),
-          Content(Element.HasContent(Ctx)),
-          Attributes(Element.HasAttributes(Ctx)),
+          SimpleContent(HasSimpleContent(Ctx, Element)),
+          Content(HasContent(Ctx, Element)),
+          Attributes(HasAttributes(Ctx, Element)),
           TypeWithAttributesFirst(FirstChildIsAttribute(Element.FirstChild())) {}
 
     // Does the element's class get a holder class (the tail of its registration)?
@@ -79,35 +80,35 @@ void ClassTail(TGenerationContext& Ctx, TElement& Element, const TElementFacts& 
 
 }  // namespace
 
-void TElement::DeclareClasses(TGenerationContext& Ctx) {
-    if (!NeedsClass(Ctx)) return;
+void DeclareClasses(TGenerationContext& Ctx, TElement& Node) {
+    if (!NeedsClass(Ctx, Node)) return;
     TClassCollection& Classes = Ctx.Classes;
-    const TElementFacts facts(Ctx, *this);
-    const std::string name = ClassTypeName(Ctx);
+    const TElementFacts facts(Ctx, Node);
+    const std::string name = ClassTypeName(Ctx, Node);
     const bool declares = !facts.Reference && !Classes.ClassExists(name);
     // A leaf that must occur more than once needs its class as a repeated one does: its
     // member is typed with it.
     if (facts.Leaf && (facts.Global || ((facts.Repeats || facts.MinimumAboveOne) && !facts.Reference))) {
         if (declares) {
-            Classes.AddClass(name, ValueClass(Ctx, *this, name, false), false);
-            NoteClassOwner(Ctx, name, *this);
+            Classes.AddClass(name, ValueClass(Ctx, Node, name, false), false);
+            NoteClassOwner(Ctx, name, Node);
         }
-        ClassTail(Ctx, *this, facts, name);
+        ClassTail(Ctx, Node, facts, name);
     } else if (facts.SimpleContent) {
         if (declares) {
-            Classes.AddClass(name, ValueClass(Ctx, *this, name, true), false);
-            NoteClassOwner(Ctx, name, *this);
+            Classes.AddClass(name, ValueClass(Ctx, Node, name, true), false);
+            NoteClassOwner(Ctx, name, Node);
         }
-        ClassTail(Ctx, *this, facts, name);
-    } else if (auto* type = NodeAs<TComplexType>(FirstChild())) {
-        if (declares) type->ClassDeclaration(Ctx, name, NameAttr());
-        ClassTail(Ctx, *this, facts, name);
+        ClassTail(Ctx, Node, facts, name);
+    } else if (auto* type = NodeAs<TComplexType>(Node.FirstChild())) {
+        if (declares) ClassDeclaration(Ctx, *type, name, Node.NameAttr());
+        ClassTail(Ctx, Node, facts, name);
     } else if (facts.Reference && facts.Repeats) {
         // A repeated reference: an array of holders of the referenced element's class,
         // which the referenced element's unit declares.
-        if (TElement* decl = NodeAs<TElement>(IndexFor(Ctx, *this).Declaration(TElement::ClassInfo, RefName(*this))))
+        if (TElement* decl = NodeAs<TElement>(IndexFor(Ctx, Node).Declaration(TElement::ClassInfo, RefName(Node))))
             NoteUse(Ctx, *decl);
-        HolderClassFor(Ctx, name, DeclName(*this));
+        HolderClassFor(Ctx, name, DeclName(Node));
         ArrayType(facts, name, true, Classes);
     }
     // A reference that occurs once registers nothing: its declaration does.
@@ -140,7 +141,7 @@ bool TypeHasHolder(TGenerationContext& Ctx, TElement& Element) {
     if (Element.TypeAttr().empty()) return false;
     TXsdIdNameRef* decl =
         IndexFor(Ctx, Element).Declaration(TXsdIdNameRef::ClassInfo, LocalPart(Element.TypeAttr()));
-    return decl && decl->HasAttributes(Ctx) && decl->HasContent(Ctx);
+    return decl && HasAttributes(Ctx, *decl) && HasContent(Ctx, *decl);
 }
 
 bool WantsHolderConstructor(const TElementFacts& Facts) {
@@ -150,22 +151,22 @@ bool WantsHolderConstructor(const TElementFacts& Facts) {
 
 }  // namespace
 
-std::string TElement::ClassFunctions(TGenerationContext& Ctx) {
-    if (!NeedsClass(Ctx)) return {};
+std::string ClassFunctions(TGenerationContext& Ctx, TElement& Node) {
+    if (!NeedsClass(Ctx, Node)) return {};
     TClassCollection& Classes = Ctx.Classes;
     TStringList& Done = Ctx.ImplementedClasses;
-    const std::string name = ClassTypeName(Ctx);
+    const std::string name = ClassTypeName(Ctx, Node);
     const std::string holder = name + "2";
     const bool hasClass = Classes.ClassExists(name);
     if (!hasClass && !Classes.ClassExists(holder)) return {};
-    const TElementFacts facts(Ctx, *this);
-    if (WantsConstructor(*this, facts)) {
+    const TElementFacts facts(Ctx, Node);
+    if (WantsConstructor(Node, facts)) {
         std::string text;
         if (hasClass && !Done.Contains(name)) {
-            const bool holderOption = WantsHolderOption(*this, facts) && !TypeHasHolder(Ctx, *this);
+            const bool holderOption = WantsHolderOption(Node, facts) && !TypeHasHolder(Ctx, Node);
             // Defaults go to the members as this class named them.
             Ctx.ConstructorClass = LowerCase(name);
-            text += ConstructorText(name, holderOption, OwnConstructorStatements(Ctx, name, *this));
+            text += ConstructorText(name, holderOption, OwnConstructorStatements(Ctx, name, Node));
             Done.Add(name);
         }
         if (WantsHolderConstructor(facts) && !Done.Contains(holder) && Classes.ClassExists(holder)) {
@@ -177,17 +178,17 @@ std::string TElement::ClassFunctions(TGenerationContext& Ctx) {
     if (facts.Reference && !facts.Repeats) {
         // A reference that occurs once: the declaration's constructors (it has no Ref of
         // its own, so this is one step).
-        auto* decl = NodeAs<TElement>(IndexFor(Ctx, *this).Declaration(TElement::ClassInfo, RefName(*this)));
-        if (decl) return decl->ClassFunctions(Ctx);
+        auto* decl = NodeAs<TElement>(IndexFor(Ctx, Node).Declaration(TElement::ClassInfo, RefName(Node)));
+        if (decl) return ClassFunctions(Ctx, *decl);
     }
     return {};
 }
 
-std::string TElement::ConstructorStatements(TGenerationContext& Ctx) {
-    if (!NeedsClass(Ctx)) return {};
-    const bool repeatedLeaf = IsLeaf(*this) && (MaxOccurs > 1 || MinOccurs > 1) && Ref().empty();
-    if (repeatedLeaf || HasSimpleContent(Ctx)) return DefaultStatements(Ctx);
-    if (auto* type = NodeAs<TComplexType>(FirstChild())) return type->ConstructorStatements(Ctx);
+std::string ConstructorStatements(TGenerationContext& Ctx, TElement& Node) {
+    if (!NeedsClass(Ctx, Node)) return {};
+    const bool repeatedLeaf = IsLeaf(Node) && (Node.MaxOccurs > 1 || Node.MinOccurs > 1) && Node.Ref().empty();
+    if (repeatedLeaf || HasSimpleContent(Ctx, Node)) return DefaultStatements(Ctx, Node);
+    if (auto* type = NodeAs<TComplexType>(Node.FirstChild())) return ConstructorStatements(Ctx, *type);
     return {};
 }
 

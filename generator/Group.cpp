@@ -6,30 +6,25 @@
 #include "generator/Members.h"
 #include "generator/Names.h"
 #include "generator/NodeKind.h"
+#include "generator/NodeOperations.h"
 #include "generator/Resolution.h"
 #include "model/XsTree.h"
 
 namespace velmora {
 
-bool TGroup::HasAttributes(TGenerationContext&) { return false; }
-bool TGroup::HasContent(TGenerationContext&) { return false; }
-
-void TGroup::DeclareClasses(TGenerationContext& Ctx) {
+void DeclareClasses(TGenerationContext& Ctx, TGroup& Node) {
     TClassCollection& Classes = Ctx.Classes;
-    if (Ref().empty() || MaxOccurs <= 1 || !NodeIs<TChoice>(Parent)) return;
-    const std::string name = Prefixed("T", Identifier(DeclName(*this)));
+    if (Node.Ref().empty() || Node.MaxOccurs <= 1 || !NodeIs<TChoice>(Node.Parent)) return;
+    const std::string name = Prefixed("T", Identifier(DeclName(Node)));
     if (!Classes.ClassExists(name)) {
         std::string fields, properties;
         TMemberNames names(name);
-        if (auto* decl = NodeAs<TGroup>(IndexFor(Ctx, *this).Declaration(TGroup::ClassInfo, RefName(*this))))
+        if (auto* decl = NodeAs<TGroup>(IndexFor(Ctx, Node).Declaration(TGroup::ClassInfo, RefName(Node))))
             if (auto* model = NodeAs<TDelphiVariables>(decl->FirstChild()))
                 AppendModelMembers(Ctx, {&fields, &properties, &names}, *model);
         Classes.AddClass(name, ClassFrame(name, fields, kConstructorDeclaration, properties), false);
     }
     ArrayTypeDeclaration(name, name, Classes);
 }
-
-bool TKeyref::HasAttributes(TGenerationContext&) { return false; }
-bool TKeyref::HasContent(TGenerationContext&) { return false; }
 
 }  // namespace velmora

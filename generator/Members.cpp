@@ -4,6 +4,7 @@
 
 #include "generator/ClassTemplates.h"
 #include "generator/Names.h"
+#include "generator/NodeOperations.h"
 #include "generator/NodeKind.h"
 #include "generator/Resolution.h"
 #include "generator/TreeSearch.h"
@@ -167,7 +168,7 @@ void SubtreeAttributeMembers(TGenerationContext& Ctx, const TMemberLines& Out, T
 std::string SubtreeAttributeDefaults(TGenerationContext& Ctx, TNodeItem& Top) {
     std::string text;
     WalkBelow(Top, [&](TNodeItem* node) {
-        if (auto* attribute = NodeAs<TAttribute>(node)) text += attribute->DefaultStatements(Ctx);
+        if (auto* attribute = NodeAs<TAttribute>(node)) text += DefaultStatements(Ctx, *attribute);
         return TWalkStep::Descend;
     });
     return text;
@@ -238,7 +239,7 @@ std::string EnumAssignment(TGenerationContext& Ctx, std::string_view Target, std
         if (!enumeration || !SameText(enumeration->Value, Value)) continue;
         if (!QualifiedEnumValues(Ctx, Enum)) return DefaultAssignment(Target, Value, false);
         return DefaultAssignment(
-            Target, QualifiedTypeName(Ctx, Enum, Enum.EnumTypeName(Ctx)) + "." + std::string(enumeration->Value), false);
+            Target, QualifiedTypeName(Ctx, Enum, EnumTypeName(Ctx, Enum)) + "." + std::string(enumeration->Value), false);
     }
     return CommentedAssignment(Target, Value);
 }
@@ -251,14 +252,14 @@ std::string BareDefaultAssignment(TGenerationContext& Ctx, std::string_view Targ
     std::string type(Type);
     for (int step = 0; TypeNode && step < limits::kMaxAliasSteps; ++step) {
         if (auto* restriction = NodeAs<TRestriction>(TypeNode)) {
-            if (!restriction->HasEnumeration()) break;
-            if (restriction->IsEnumType()) return EnumAssignment(Ctx, Target, Value, *restriction);
+            if (!HasEnumeration(*restriction)) break;
+            if (IsEnumType(*restriction)) return EnumAssignment(Ctx, Target, Value, *restriction);
             return DefaultAssignment(Target, Value, true);  // declared as String
         }
         if (auto* simple = NodeAs<TSimpleType>(TypeNode)) {
             TRestriction* enumeration = nullptr;
             for (TNodeItem* child = simple->FirstChild(); child && !enumeration; child = child->Next)
-                if (auto* r = NodeAs<TRestriction>(child); r && r->HasEnumeration()) enumeration = r;
+                if (auto* r = NodeAs<TRestriction>(child); r && HasEnumeration(*r)) enumeration = r;
             if (enumeration) {
                 TypeNode = enumeration;
                 continue;
@@ -270,7 +271,7 @@ std::string BareDefaultAssignment(TGenerationContext& Ctx, std::string_view Targ
         if (NodeIs<TComplexType>(TypeNode) && Ctx.InUnit()) return CommentedAssignment(Target, Value);
         break;
     }
-    if (OwnEnum && OwnEnum->IsEnumType()) return EnumAssignment(Ctx, Target, Value, *OwnEnum);
+    if (OwnEnum && IsEnumType(*OwnEnum)) return EnumAssignment(Ctx, Target, Value, *OwnEnum);
     const std::string_view delphi = DelphiTypeName(type);
     if (delphi == "String" || delphi == "Variant") return DefaultAssignment(Target, Value, true);
     if (delphi == "Boolean") {
@@ -300,16 +301,16 @@ void NoteClassOwner(TGenerationContext& Ctx, std::string_view ClassName, TNodeIt
 }
 
 std::string OwnConstructorStatements(TGenerationContext& Ctx, std::string_view ClassName, TDelphiClass& Writer) {
-    std::string statements = Writer.ConstructorStatements(Ctx);
+    std::string statements = ConstructorStatements(Ctx, Writer);
     if (statements.empty() || !Ctx.InUnit()) return statements;
     auto it = Ctx.ClassOwners.find(LowerCase(ClassName));
     if (it == Ctx.ClassOwners.end() || it->second == &Writer) return statements;
     TNodeItem* owner = it->second;
     // An anonymous type's class is its element's.
-    if (auto* type = NodeAs<TComplexType>(owner); type && !type->NeedsClass(Ctx) && NodeIs<TElement>(type->Parent))
+    if (auto* type = NodeAs<TComplexType>(owner); type && !NeedsClass(Ctx, *type) && NodeIs<TElement>(type->Parent))
         owner = type->Parent;
     auto* declaration = NodeAs<TDelphiClass>(owner);
-    return declaration && declaration != &Writer ? declaration->ConstructorStatements(Ctx) : statements;
+    return declaration && declaration != &Writer ? ConstructorStatements(Ctx, *declaration) : statements;
 }
 
 std::string UnknownTypeNote(TGenerationContext& Ctx, TXsdAttributeElement& Member) {

@@ -7,6 +7,7 @@
 #include "generator/Members.h"
 #include "generator/Names.h"
 #include "generator/NodeKind.h"
+#include "generator/NodeOperations.h"
 #include "generator/UnitNames.h"
 #include "generator/Walk.h"
 #include "model/Walk.h"
@@ -308,9 +309,9 @@ std::string NamedTypeReference(TGenerationContext& Ctx, const TSchemaIndex& Inde
         // not TColor): a reference must meet that declaration.
         for (std::size_t i = 0; i < simple->ChildCount(); ++i)
             if (auto* restriction = NodeAs<TRestriction>(simple->Child(i)))
-                if (restriction->HasEnumeration())
-                    return QualifiedTypeName(Ctx, *type, restriction->EnumTypeName(Ctx));
-        return QualifiedTypeName(Ctx, *type, simple->CustomTypeName(Ctx));
+                if (HasEnumeration(*restriction))
+                    return QualifiedTypeName(Ctx, *type, EnumTypeName(Ctx, *restriction));
+        return QualifiedTypeName(Ctx, *type, CustomTypeName(Ctx, *simple));
     }
     return QualifiedTypeName(Ctx, *type, Prefixed("T", Identifier(local)));
 }
@@ -318,7 +319,7 @@ std::string NamedTypeReference(TGenerationContext& Ctx, const TSchemaIndex& Inde
 std::string InlineTypeName(TGenerationContext& Ctx, const TSchemaIndex& Index, TXsdIdBase& Base, bool* Unknown) {
     if (Unknown) *Unknown = false;
     if (auto* restriction = NodeAs<TRestriction>(&Base))
-        if (restriction->HasEnumeration()) return restriction->EnumTypeName(Ctx);
+        if (HasEnumeration(*restriction)) return EnumTypeName(Ctx, *restriction);
     // The base of an inline restriction or extension is a type reference like any other.
     return NamedTypeReference(Ctx, Index, Base.Base, Unknown);
 }
@@ -373,7 +374,7 @@ const TResolvedType& ResolvedType(TGenerationContext& Ctx, TXsdAttributeElement&
             if (TXsdIdBase* base = ChainEnd(Ctx, *Node.Child(i))) {
                 result = InlineTypeName(Ctx, index, *base, &unknown);
                 auto* restriction = NodeAs<TRestriction>(base);
-                resolved.Node = restriction && restriction->HasEnumeration()
+                resolved.Node = restriction && HasEnumeration(*restriction)
                                     ? restriction
                                     : index.NamedType(LocalPart(base->Base));
                 break;
@@ -400,13 +401,5 @@ std::string_view TypeOf(TGenerationContext& Ctx, TXsdAttributeElement& Node) {
 TXsdNode* TypeNodeOf(TGenerationContext& Ctx, TXsdAttributeElement& Node) { return ResolvedType(Ctx, Node).Node; }
 
 bool TypeUnknown(TGenerationContext& Ctx, TXsdAttributeElement& Node) { return ResolvedType(Ctx, Node).Unknown; }
-
-std::string TXsdAttributeElement::TypeValue(TGenerationContext& Ctx) { return std::string(TypeOf(Ctx, *this)); }
-
-std::string TXsdAttributeElement::DefaultValue(TGenerationContext& Ctx) {
-    if (Ref().empty()) return std::string(DefaultAttr());
-    auto* decl = NodeAs<TXsdAttributeElement>(IndexFor(Ctx, *this).Declaration(Info(), RefName(*this)));
-    return decl ? std::string(decl->DefaultAttr()) : std::string();
-}
 
 }  // namespace velmora

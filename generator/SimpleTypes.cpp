@@ -6,6 +6,7 @@
 #include "generator/Names.h"
 #include "generator/ClassTemplates.h"
 #include "generator/Members.h"
+#include "generator/NodeOperations.h"
 #include "generator/Names.h"
 #include "generator/Resolution.h"
 #include "generator/TreeSearch.h"
@@ -14,19 +15,6 @@
 #include "model/XsTree.h"
 
 namespace velmora {
-
-// ---------------------------------------------------------------------------
-// Defaults: an extension declares nothing.
-
-bool TDelphiEnum::IsEnumType() { return false; }
-bool TDelphiEnum::HasEnumeration() { return false; }
-std::string TDelphiEnum::EnumValues() { return {}; }
-std::string TDelphiEnum::QuotedEnumValues() { return {}; }
-std::string TDelphiEnum::EnumDeclaration(TGenerationContext&) { return {}; }
-std::string TDelphiEnum::EnumTypeName(TGenerationContext&) { return {}; }
-std::string TDelphiEnum::EnumArrayDeclaration(TGenerationContext&) { return {}; }
-std::string TDelphiEnum::EnumArrayName(TGenerationContext&) { return {}; }
-int32_t TDelphiEnum::EnumArrayHigh() { return 0; }
 
 // ---------------------------------------------------------------------------
 // Restriction.
@@ -126,17 +114,20 @@ TEnumNamePart EnumNamePartFrom(TGenerationContext& Ctx, TNodeItem* node) {
 
 }  // namespace
 
-bool TRestriction::HasEnumeration() {
-    if (!HasChildren()) return false;
-    for (const TNodeItem* facet = FirstChild(); facet; facet = facet->Next)
+// Only a restriction has values of its own. A union's member types are not read, so it
+// has none, and an extension declares nothing.
+
+bool HasEnumeration(TDelphiEnum& Node) {
+    if (!NodeIs<TRestriction>(&Node) || !Node.HasChildren()) return false;
+    for (const TNodeItem* facet = Node.FirstChild(); facet; facet = facet->Next)
         if (!Is<TEnumeration>(facet)) return false;
     return true;
 }
 
-bool TRestriction::IsEnumType() {
-    if (!HasChildren()) return false;
+bool IsEnumType(TDelphiEnum& Node) {
+    if (!NodeIs<TRestriction>(&Node) || !Node.HasChildren()) return false;
     std::vector<std::string> seen;  // identifiers ignore case: two values may not differ by case alone
-    for (TNodeItem* facet = FirstChild(); facet; facet = facet->Next) {
+    for (TNodeItem* facet = Node.FirstChild(); facet; facet = facet->Next) {
         auto* enumeration = As<TEnumeration>(facet);
         if (!enumeration || !CanBeIdentifier(enumeration->Value)) return false;
         seen.push_back(LowerCase(enumeration->Value));
@@ -145,27 +136,31 @@ bool TRestriction::IsEnumType() {
     return std::adjacent_find(seen.begin(), seen.end()) == seen.end();
 }
 
-std::string TRestriction::EnumValues() { return HasEnumeration() ? JoinValues(*this, false) : std::string(); }
+std::string EnumValues(TDelphiEnum& Node) { return HasEnumeration(Node) ? JoinValues(Node, false) : std::string(); }
 
-std::string TRestriction::QuotedEnumValues() { return HasEnumeration() ? JoinValues(*this, true) : std::string(); }
+std::string QuotedEnumValues(TDelphiEnum& Node) { return HasEnumeration(Node) ? JoinValues(Node, true) : std::string(); }
 
 std::string RawEnumTypeName(TGenerationContext& Ctx, TRestriction& Enum) {
-    if (!Enum.HasEnumeration() || !Enum.Parent) return {};
+    if (!HasEnumeration(Enum) || !Enum.Parent) return {};
     std::string name = EnumNamePartFrom(Ctx, Enum.Parent).Text;
     if (name.empty()) return name;
     name += "Type";
     return NeedsIdentifierChange(name) ? Identifier(name) : name;
 }
 
-std::string TRestriction::EnumTypeName(TGenerationContext& Ctx) {
-    return FinalTypeName(Ctx, *this, RawEnumTypeName(Ctx, *this));
+std::string EnumTypeName(TGenerationContext& Ctx, TDelphiEnum& Node) {
+    if (auto* restriction = NodeAs<TRestriction>(&Node))
+        return FinalTypeName(Ctx, *restriction, RawEnumTypeName(Ctx, *restriction));
+    // A union is named after its simple type.
+    auto* simpleType = NodeIs<TUnion>(&Node) ? As<TSimpleType>(Node.Parent) : nullptr;
+    return simpleType ? TypeName(simpleType->Name) : std::string();
 }
 
-std::string TRestriction::EnumDeclaration(TGenerationContext& Ctx) {
-    if (!HasEnumeration()) return {};
-    const bool enumerated = IsEnumType();
-    const std::string typeName = EnumTypeName(Ctx);
-    const std::string values = EnumValues();
+std::string EnumDeclaration(TGenerationContext& Ctx, TDelphiEnum& Node) {
+    if (!HasEnumeration(Node)) return {};
+    const bool enumerated = IsEnumType(Node);
+    const std::string typeName = EnumTypeName(Ctx, Node);
+    const std::string values = EnumValues(Node);
     std::string text;
     text.reserve(typeName.size() + values.size() + 24);
     text += "  ";
@@ -180,7 +175,7 @@ std::string TRestriction::EnumDeclaration(TGenerationContext& Ctx) {
         text += " }";
     }
     // A name given up to an earlier declaration of the unit stays in view.
-    if (const std::string_view raw = GivenUpName(Ctx, *this); !raw.empty()) {
+    if (const std::string_view raw = GivenUpName(Ctx, Node); !raw.empty()) {
         text += " { ";
         text += raw;
         text += " }";
@@ -190,37 +185,22 @@ std::string TRestriction::EnumDeclaration(TGenerationContext& Ctx) {
 }
 
 // A typed constant of the values as strings; kept in the protocol, written by no section.
-std::string TRestriction::EnumArrayName(TGenerationContext& Ctx) {
-    std::string name = EnumTypeName(Ctx);
+std::string EnumArrayName(TGenerationContext& Ctx, TDelphiEnum& Node) {
+    if (!NodeIs<TRestriction>(&Node)) return {};
+    std::string name = EnumTypeName(Ctx, Node);
     if (!name.empty()) name += "Values";
     return name;
 }
 
-int32_t TRestriction::EnumArrayHigh() {
-    if (!HasEnumeration()) return 0;
-    return static_cast<int32_t>(ChildCount()) - 1;
+int32_t EnumArrayHigh(TDelphiEnum& Node) {
+    if (!HasEnumeration(Node)) return 0;
+    return static_cast<int32_t>(Node.ChildCount()) - 1;
 }
 
-std::string TRestriction::EnumArrayDeclaration(TGenerationContext& Ctx) {
-    if (!HasEnumeration()) return {};
-    return "  " + EnumArrayName(Ctx) + ": array[0.." + std::to_string(EnumArrayHigh()) + "] of String = (" +
-           QuotedEnumValues() + ");" + std::string(CRLF);
-}
-
-// ---------------------------------------------------------------------------
-// Union: its member types are not read, so it has no values of its own.
-
-bool TUnion::IsEnumType() { return false; }
-bool TUnion::HasEnumeration() { return false; }
-std::string TUnion::EnumValues() { return {}; }
-std::string TUnion::EnumDeclaration(TGenerationContext&) { return {}; }
-std::string TUnion::EnumArrayDeclaration(TGenerationContext&) { return {}; }
-std::string TUnion::EnumArrayName(TGenerationContext&) { return {}; }
-int32_t TUnion::EnumArrayHigh() { return 0; }
-
-std::string TUnion::EnumTypeName(TGenerationContext&) {
-    auto* simpleType = As<TSimpleType>(Parent);
-    return simpleType ? TypeName(simpleType->Name) : std::string();
+std::string EnumArrayDeclaration(TGenerationContext& Ctx, TDelphiEnum& Node) {
+    if (!HasEnumeration(Node)) return {};
+    return "  " + EnumArrayName(Ctx, Node) + ": array[0.." + std::to_string(EnumArrayHigh(Node)) +
+           "] of String = (" + QuotedEnumValues(Node) + ");" + std::string(CRLF);
 }
 
 // ---------------------------------------------------------------------------
@@ -230,15 +210,15 @@ std::string TUnion::EnumTypeName(TGenerationContext&) {
 // or else a custom type: an alias of its base (a restriction by facets other than a
 // pure enumeration, a restriction without facets), or of String (a union, a list, a
 // simple type without content).
-bool TSimpleType::IsCustomType() {
-    if (Name.empty()) return false;
-    for (TNodeItem* child = FirstChild(); child; child = child->Next)
-        if (auto* restriction = As<TRestriction>(child); restriction && restriction->HasEnumeration()) return false;
+bool IsCustomType(TSimpleType& Node) {
+    if (Node.Name.empty()) return false;
+    for (TNodeItem* child = Node.FirstChild(); child; child = child->Next)
+        if (auto* restriction = As<TRestriction>(child); restriction && HasEnumeration(*restriction)) return false;
     return true;
 }
 
-std::string TSimpleType::CustomTypeName(TGenerationContext& Ctx) {
-    return FinalTypeName(Ctx, *this, TypeName(Identifier(Name)));
+std::string CustomTypeName(TGenerationContext& Ctx, TSimpleType& Node) {
+    return FinalTypeName(Ctx, Node, TypeName(Identifier(Node.Name)));
 }
 
 namespace {
@@ -265,7 +245,7 @@ TXsdNode* BaseTypeNode(TGenerationContext& Ctx, TSimpleType& Type) {
 
 TSimpleType* CustomBase(TGenerationContext& Ctx, TSimpleType& Type) {
     auto* simple = NodeAs<TSimpleType>(BaseTypeNode(Ctx, Type));
-    return simple && simple->IsCustomType() ? simple : nullptr;
+    return simple && IsCustomType(*simple) ? simple : nullptr;
 }
 
 std::string CustomBaseType(TGenerationContext& Ctx, TSimpleType& Type, std::string_view* Unknown) {
@@ -287,11 +267,11 @@ std::string CustomBaseType(TGenerationContext& Ctx, TSimpleType& Type, std::stri
     return base;
 }
 
-std::string TSimpleType::CustomTypeDeclaration(TGenerationContext& Ctx) {
-    if (!IsCustomType()) return {};
+std::string CustomTypeDeclaration(TGenerationContext& Ctx, TSimpleType& Node) {
+    if (!IsCustomType(Node)) return {};
     std::string_view unknown;
-    const std::string base = CustomBaseType(Ctx, *this, &unknown);
-    const std::string typeName = CustomTypeName(Ctx);
+    const std::string base = CustomBaseType(Ctx, Node, &unknown);
+    const std::string typeName = CustomTypeName(Ctx, Node);
     std::string text;
     text.reserve(typeName.size() + base.size() + 8);
     text += "  ";
@@ -299,10 +279,10 @@ std::string TSimpleType::CustomTypeDeclaration(TGenerationContext& Ctx) {
     text += " = ";
     text += base;
     text += ';';
-    const std::string_view raw = GivenUpName(Ctx, *this);
+    const std::string_view raw = GivenUpName(Ctx, Node);
     if (!raw.empty() || !unknown.empty()) {
         text += " { ";
-        if (!raw.empty()) AppendCommentText(text, Name);
+        if (!raw.empty()) AppendCommentText(text, Node.Name);
         if (!raw.empty() && !unknown.empty()) text += ": ";
         if (!unknown.empty()) {
             text += "unknown type ";

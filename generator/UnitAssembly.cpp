@@ -6,6 +6,7 @@
 #include "generator/ClassList.h"
 #include "generator/ClassTemplates.h"
 #include "generator/Names.h"
+#include "generator/NodeOperations.h"
 #include "generator/GenerationContext.h"
 #include "generator/TreeSearch.h"
 #include "generator/UnitDate.h"
@@ -195,7 +196,7 @@ std::string EnumerationsSection(TGenerationContext& Ctx, TSchema& Root) {
     std::string body;
     WalkUnitNodes(Ctx, Root, [&](TNodeItem& node) {
         if (auto* enumNode = As<TDelphiEnum>(&node)) {
-            const std::string declaration = enumNode->EnumDeclaration(Ctx);
+            const std::string declaration = EnumDeclaration(Ctx, *enumNode);
             if (declaration.empty()) return;
             // Values that are already identifiers of the unit are scoped to their type.
             auto* restriction = As<TRestriction>(&node);
@@ -226,7 +227,7 @@ std::string CustomTypesSection(TGenerationContext& Ctx, TSchema& Root) {
             written.insert(t);  // also ends a circle of bases
             chain.push_back(t);
         }
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) body += (*it)->CustomTypeDeclaration(Ctx);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) body += CustomTypeDeclaration(Ctx, *(*it));
     });
     return HeadedSection("{ Custom Types }\r\n\r\n", std::move(body));
 }
@@ -245,7 +246,7 @@ void DeclareUnitClasses(TGenerationContext& Ctx, TSchema& Root) {
     TCancelPoll<256> poll(Ctx.Control);
     WalkUnitNodes(Ctx, Root, [&](TNodeItem& node) {
         poll();
-        if (auto* classNode = As<TDelphiClass>(&node)) classNode->DeclareClasses(Ctx);
+        if (auto* classNode = As<TDelphiClass>(&node)) DeclareClasses(Ctx, *classNode);
     });
 }
 
@@ -319,7 +320,7 @@ TClassFunctions ClassFunctionsText(TGenerationContext& Ctx, TSchema& Root) {
     WalkUnitNodes(Ctx, Root, [&](TNodeItem& node) {
         poll();
         if (auto* classNode = As<TDelphiClass>(&node)) {
-            add(classNode->ClassFunctions(Ctx));
+            add(ClassFunctions(Ctx, *classNode));
             if (control && ++written % 256 == 0) control->Classes.store(written, std::memory_order_relaxed);
         }
     });
@@ -365,10 +366,15 @@ std::string ImplementationSection(TGenerationContext& Ctx, TSchema& Root) {
     return text;
 }
 
-std::string TSchema::GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                                  std::string_view CompanyName, const TUnitOptions& Options) {
-    TGenerationContext ctx(*this);
-    return velmora::GenerateUnit(ctx, *this, FileName, ProgrammerName, CompanyName, Options);
+std::string GenerateUnit(TSchema& Root, std::string_view FileName, std::string_view ProgrammerName,
+                         std::string_view CompanyName, const TUnitOptions& Options) {
+    TGenerationContext ctx(Root);
+    return GenerateUnit(ctx, Root, FileName, ProgrammerName, CompanyName, Options);
+}
+
+std::string GenerateUnit(TSchema* Root, std::string_view FileName, std::string_view ProgrammerName,
+                         std::string_view CompanyName, const TUnitOptions& Options) {
+    return Root ? GenerateUnit(*Root, FileName, ProgrammerName, CompanyName, Options) : std::string();
 }
 
 std::string GenerateUnit(TGenerationContext& Ctx, TSchema& Root, std::string_view FileName,

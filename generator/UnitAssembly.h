@@ -31,7 +31,13 @@ std::string ClassesSection(TGenerationContext& Ctx, TSchema& Root);
 // Reads the class collection that ClassesSection filled.
 std::string ImplementationSection(TGenerationContext& Ctx, TSchema& Root);
 
-// The whole unit of the tree below Root, made in Ctx (a fresh context of Root's tree,
+// The whole unit of the tree below Root (a loaded schema's main schema node), in a
+// generation context of its own. Nothing (a null Root: nothing loaded) gives an empty text.
+std::string GenerateUnit(TSchema& Root, std::string_view FileName, std::string_view ProgrammerName,
+                         std::string_view CompanyName, const TUnitOptions& Options = {});
+std::string GenerateUnit(TSchema* Root, std::string_view FileName, std::string_view ProgrammerName,
+                         std::string_view CompanyName, const TUnitOptions& Options = {});
+// The same, made in Ctx (a fresh context of Root's tree,
 // which the caller may read afterwards: the classes, the names).
 std::string GenerateUnit(TGenerationContext& Ctx, TSchema& Root, std::string_view FileName,
                          std::string_view ProgrammerName, std::string_view CompanyName, const TUnitOptions& Options);

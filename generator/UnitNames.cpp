@@ -7,6 +7,7 @@
 #include "generator/ClassList.h"
 #include "generator/Members.h"
 #include "generator/Names.h"
+#include "generator/NodeOperations.h"
 #include "generator/TreeSearch.h"
 #include "generator/Walk.h"
 #include "model/Text.h"
@@ -35,9 +36,9 @@ void EnsureNamed(TGenerationContext& Ctx, TNodeItem& Root) {
     std::vector<TXsdIdNameRef*> classes;  // complex types and elements that may have a class
     ForEachUnitNode(Root, Ctx.Family, &Root == Ctx.UnitRoot ? &Ctx.Merged : nullptr, [&](TNodeItem& node) {
         if (auto* restriction = NodeAs<TRestriction>(&node)) {
-            if (restriction->HasEnumeration()) enums.push_back(restriction);
+            if (HasEnumeration(*restriction)) enums.push_back(restriction);
         } else if (auto* simple = NodeAs<TSimpleType>(&node)) {
-            if (simple->IsCustomType()) customs.push_back(simple);
+            if (IsCustomType(*simple)) customs.push_back(simple);
         } else if (NodeIs<TComplexType>(&node) || NodeIs<TElement>(&node)) {
             classes.push_back(static_cast<TXsdIdNameRef*>(&node));
         } else if (auto* group = NodeAs<TGroup>(&node)) {
@@ -60,7 +61,7 @@ void EnsureNamed(TGenerationContext& Ctx, TNodeItem& Root) {
         const bool element = !NodeIs<TComplexType>(node);  // an element or a repeated group: an array too
         if (!own && !wanted.count(lower) && !wanted.count(lower + "2") && !(element && wanted.count(lower + "array")))
             continue;
-        if (!NodeIs<TGroup>(node) && !node->NeedsClass(Ctx)) continue;
+        if (!NodeIs<TGroup>(node) && !NeedsClass(Ctx, *node)) continue;
         taken.insert(lower);
         taken.insert(lower + "2");
         if (element) taken.insert(lower + "array");
@@ -174,7 +175,7 @@ void DecideEnumScoping(TGenerationContext& Ctx, TNodeItem& Root) {
     std::unordered_set<std::string> values;
     ForEachUnitNode(Root, Ctx.Family, &Ctx.Merged, [&](TNodeItem& node) {
         auto* restriction = NodeAs<TRestriction>(&node);
-        if (!restriction || !restriction->IsEnumType()) return;
+        if (!restriction || !IsEnumType(*restriction)) return;
         const std::vector<std::string> own = LowerValues(*restriction);
         bool clash = false;
         for (const std::string& value : own) clash = clash || identifiers.count(value) || values.count(value);

@@ -19,8 +19,6 @@
 namespace velmora {
 
 class TXsdNode;
-// The state of one generation run (generator/GenerationContext.h).
-class TGenerationContext;
 
 // ---------------------------------------------------------------------------
 // Published-property information: a table per class, chained to its base.
@@ -92,8 +90,8 @@ private:
 enum class TWhiteSpaceValue : uint8_t { preserve, replace, collopase, unknown };
 
 // ---------------------------------------------------------------------------
-// The node classes. Order and bases as declared; generator operations are
-// declared here and defined with the generator (one file per node family).
+// The node classes. Order and bases as declared. They hold the schema's values only:
+// what a unit makes of them is the generator's (generator/NodeOperations.h).
 
 class TXsdNode : public TNodeItem {
 public:
@@ -143,13 +141,6 @@ public:
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
-    virtual bool HasAttributes(TGenerationContext& Ctx);
-    virtual bool HasContent(TGenerationContext& Ctx);
-    virtual void DeclareClasses(TGenerationContext& Ctx);
-    virtual std::string ConstructorStatements(TGenerationContext& Ctx);
-    virtual std::string ClassTypeName(TGenerationContext& Ctx);
-    virtual std::string ClassFunctions(TGenerationContext& Ctx);
-    virtual bool NeedsClass(TGenerationContext& Ctx);
 };
 
 // Base of the content models (sequence, all, choice, complexContent).
@@ -161,9 +152,6 @@ public:
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
     // Visibility 0: field lines of the private section; 2: property lines of the published section.
-    virtual std::string MemberDeclarations(TGenerationContext& Ctx, uint8_t Visibility);
-    virtual std::string PrivateDeclarations();
-    virtual std::string PublicDeclarations();
 };
 
 class TXsdIdMinMax : public TXsdId {
@@ -200,7 +188,6 @@ public:
     std::string_view Ref() const { return FRef; }  // ref and refer share one value
 
     // The schema node above this one (or the topmost node of a tree without one).
-    virtual TNodeItem* SchemaRoot(TGenerationContext& Ctx);
 
     std::string_view FName;
     std::string_view FRef;
@@ -216,12 +203,7 @@ public:
 
     std::string_view TypeAttr() const { return FTypeValue; }        // type attribute as bound
     std::string_view DefaultAttr() const { return FDefaultValue; }  // default attribute as written
-    std::string TypeValue(TGenerationContext& Ctx);     // the resolved type
-    std::string DefaultValue(TGenerationContext& Ctx);  // the resolved default
 
-    virtual std::string WriteSpecifier();
-    virtual bool FindRestriction(TRestriction*& Restriction);
-    virtual std::string DefaultStatements(TGenerationContext& Ctx);
 
     std::string_view FTypeValue;
     std::string_view FDefaultValue;
@@ -257,7 +239,6 @@ public:
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
-    std::string MemberDeclarations(TGenerationContext& Ctx, uint8_t Visibility) override;
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
 };
@@ -306,12 +287,6 @@ class TAttribute : public TXsdAttributeElement {
 public:
     using TXsdAttributeElement::TXsdAttributeElement;
     VELMORA_NODE_CLASS(TAttribute)
-    bool HasAttributes(TGenerationContext& Ctx) override;
-    std::string ClassFunctions(TGenerationContext& Ctx) override;
-    std::string WriteSpecifier() override;
-    bool FindRestriction(TRestriction*& Restriction) override;
-    std::string DefaultStatements(TGenerationContext& Ctx) override;
-    std::string AttributeMember(TGenerationContext& Ctx, uint8_t Visibility);
     std::string_view UseValue;
 };
 
@@ -319,16 +294,12 @@ class TAttributeGroup : public TXsdIdNameRef {
 public:
     using TXsdIdNameRef::TXsdIdNameRef;
     VELMORA_NODE_CLASS(TAttributeGroup)
-    bool HasAttributes(TGenerationContext& Ctx) override;
-    bool HasContent(TGenerationContext& Ctx) override;
-    std::string GroupAttributeMembers(TGenerationContext& Ctx, uint8_t Visibility);
 };
 
 class TChoice : public TDelphiVariables {
 public:
     using TDelphiVariables::TDelphiVariables;
     VELMORA_NODE_CLASS(TChoice)
-    std::string MemberDeclarations(TGenerationContext& Ctx, uint8_t Visibility) override;
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
 };
@@ -337,7 +308,6 @@ class TComplexContent : public TDelphiVariables {
 public:
     using TDelphiVariables::TDelphiVariables;
     VELMORA_NODE_CLASS(TComplexContent)
-    std::string MemberDeclarations(TGenerationContext& Ctx, uint8_t Visibility) override;
     std::string_view Mixed;
 };
 
@@ -345,14 +315,6 @@ class TComplexType : public TXsdIdNameRef {
 public:
     using TXsdIdNameRef::TXsdIdNameRef;
     VELMORA_NODE_CLASS(TComplexType)
-    void DeclareClasses(TGenerationContext& Ctx) override;
-    std::string ConstructorStatements(TGenerationContext& Ctx) override;
-    std::string ClassTypeName(TGenerationContext& Ctx) override;
-    std::string ClassFunctions(TGenerationContext& Ctx) override;
-    bool NeedsClass(TGenerationContext& Ctx) override;
-    void ClassDeclaration(TGenerationContext& Ctx, const std::string& ClassName,
-                          std::string_view MemberName);
-    std::string AttributeMembers(TGenerationContext& Ctx, uint8_t Visibility);
     std::string_view AbstractValue;
     std::string_view Block;
     std::string_view Final;
@@ -372,17 +334,6 @@ class TElement : public TXsdAttributeElement {
 public:
     using TXsdAttributeElement::TXsdAttributeElement;
     VELMORA_NODE_CLASS(TElement)
-    void DeclareClasses(TGenerationContext& Ctx) override;
-    std::string ConstructorStatements(TGenerationContext& Ctx) override;
-    std::string ClassTypeName(TGenerationContext& Ctx) override;
-    std::string ClassFunctions(TGenerationContext& Ctx) override;
-    bool NeedsClass(TGenerationContext& Ctx) override;
-    std::string WriteSpecifier() override;
-    bool FindRestriction(TRestriction*& Restriction) override;
-    std::string DefaultStatements(TGenerationContext& Ctx) override;
-    std::string ElementMember(TGenerationContext& Ctx, uint8_t Visibility);
-    bool HasSimpleContent(TGenerationContext& Ctx);
-    std::string SimpleContentAttributes(TGenerationContext& Ctx, uint8_t Visibility);
     std::string_view AbstractValue;
     std::string_view Block;
     std::string_view Final;
@@ -397,15 +348,6 @@ class TDelphiEnum : public TDelphi {
 public:
     using TDelphi::TDelphi;
     VELMORA_NODE_CLASS(TDelphiEnum)
-    virtual bool IsEnumType();
-    virtual bool HasEnumeration();
-    virtual std::string EnumValues();
-    virtual std::string QuotedEnumValues();
-    virtual std::string EnumDeclaration(TGenerationContext& Ctx);
-    virtual std::string EnumTypeName(TGenerationContext& Ctx);
-    virtual std::string EnumArrayDeclaration(TGenerationContext& Ctx);
-    virtual std::string EnumArrayName(TGenerationContext& Ctx);
-    virtual int32_t EnumArrayHigh();
 };
 
 class TXsdIdBase : public TDelphiEnum {
@@ -431,9 +373,6 @@ class TGroup : public TXsdIdNameRef {
 public:
     using TXsdIdNameRef::TXsdIdNameRef;
     VELMORA_NODE_CLASS(TGroup)
-    bool HasAttributes(TGenerationContext& Ctx) override;
-    bool HasContent(TGenerationContext& Ctx) override;
-    void DeclareClasses(TGenerationContext& Ctx) override;
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
 };
@@ -461,8 +400,6 @@ class TKeyref : public TXsdIdNameRef {
 public:
     using TXsdIdNameRef::TXsdIdNameRef;
     VELMORA_NODE_CLASS(TKeyref)
-    bool HasAttributes(TGenerationContext& Ctx) override;
-    bool HasContent(TGenerationContext& Ctx) override;
 };
 
 class TList : public TXsdId {
@@ -490,15 +427,6 @@ class TRestriction : public TXsdIdBase {
 public:
     using TXsdIdBase::TXsdIdBase;
     VELMORA_NODE_CLASS(TRestriction)
-    bool IsEnumType() override;
-    bool HasEnumeration() override;
-    std::string EnumValues() override;
-    std::string QuotedEnumValues() override;
-    std::string EnumDeclaration(TGenerationContext& Ctx) override;
-    std::string EnumTypeName(TGenerationContext& Ctx) override;
-    std::string EnumArrayDeclaration(TGenerationContext& Ctx) override;
-    std::string EnumArrayName(TGenerationContext& Ctx) override;
-    int32_t EnumArrayHigh() override;
 };
 
 // How a unit is made from a loaded tree.
@@ -520,10 +448,6 @@ public:
     // A schema stands for one loaded document: never copied, always made afresh.
     TSchema(const TSchema&) = delete;
     VELMORA_NODE_CLASS(TSchema)
-
-    // The whole unit text (generator).
-    std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                             std::string_view CompanyName, const TUnitOptions& Options = {});
 
     // The loaded document this schema element stands in (its identity only; null for a
     // tree built by hand): a document included along several paths stands in the tree
@@ -567,23 +491,12 @@ class TSimpleType : public TXsdIdName {
 public:
     using TXsdIdName::TXsdIdName;
     VELMORA_NODE_CLASS(TSimpleType)
-    bool IsCustomType();
-    std::string CustomTypeName(TGenerationContext& Ctx);
-    std::string CustomTypeDeclaration(TGenerationContext& Ctx);
 };
 
 class TUnion : public TDelphiEnum {
 public:
     using TDelphiEnum::TDelphiEnum;
     VELMORA_NODE_CLASS(TUnion)
-    bool IsEnumType() override;
-    bool HasEnumeration() override;
-    std::string EnumValues() override;
-    std::string EnumDeclaration(TGenerationContext& Ctx) override;
-    std::string EnumTypeName(TGenerationContext& Ctx) override;
-    std::string EnumArrayDeclaration(TGenerationContext& Ctx) override;
-    std::string EnumArrayName(TGenerationContext& Ctx) override;
-    int32_t EnumArrayHigh() override;
 };
 
 class TUnique : public TXsdIdName {

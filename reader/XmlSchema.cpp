@@ -800,12 +800,7 @@ void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& coun
     }
 }
 
-std::string TXmlSchema::GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                                     std::string_view CompanyName, const TUnitOptions& Options) {
-    if (FRoot->Count() == 0) return {};
-    auto* schema = dynamic_cast<TSchema*>(FRoot->First());
-    return schema ? schema->GenerateUnit(FileName, ProgrammerName, CompanyName, Options) : std::string();
-}
+TSchema* TXmlSchema::MainSchema() { return FRoot->Count() ? dynamic_cast<TSchema*>(FRoot->First()) : nullptr; }
 
 std::string TXmlSchema::NodeTree() const { return FRoot->TreeText(0); }
 

@@ -169,9 +169,9 @@ public:
     void LoadNodes(std::string_view Text, std::string_view FileName);
     // The same, taking the text over instead of copying it.
     void LoadNodesOwned(std::string&& Text, std::string_view FileName);
-    // The unit text; empty when the first root-level node is no TSchema.
-    std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                             std::string_view CompanyName, const TUnitOptions& Options = {});
+    // The main document's schema node: the first root-level node, when it is a TSchema;
+    // else (nothing loaded) nullptr. The generator makes the unit from it.
+    TSchema* MainSchema();
     // The tree listing: TreeText of the root collection at depth 0.
     std::string NodeTree() const;
 

@@ -2,6 +2,7 @@
 // test per rule, numbered as the rules are.
 #include <gtest/gtest.h>
 
+#include "generator/NodeOperations.h"
 #include "ClassFixture.h"
 #include "generator/Resolution.h"
 
@@ -15,7 +16,7 @@ TEST(Rule01, AnEmptyNameIsNoNamedType) {
     TLoaded s(R"(<xs:element name="a"><xs:complexType><xs:sequence/></xs:complexType></xs:element>
         <xs:complexType name="C"><xs:sequence><xs:element name="x"/></xs:sequence></xs:complexType>)");
     EXPECT_EQ(IndexOf(s.Ctx(), s.Schema()).NamedType(""), nullptr);
-    EXPECT_EQ(s.Node<TElement>("x").TypeValue(s.Ctx()), "String");
+    EXPECT_EQ(TypeValue(s.Ctx(), s.Node<TElement>("x")), "String");
 }
 
 TEST(Rule02, NoTypeReadsString) {
@@ -34,7 +35,7 @@ TEST(Rule03, ANamedEnumerationIsReferencedByItsEnumerationTypeName) {
 TEST(Rule04, AnInlineBaseNamingASchemaTypeGetsThePrefix) {
     TLoaded s(R"(<xs:simpleType name="Code"><xs:restriction base="xs:string"><xs:pattern value="[a-z]"/></xs:restriction></xs:simpleType>
         <xs:element name="x"><xs:simpleType><xs:restriction base="Code"><xs:maxLength value="3"/></xs:restriction></xs:simpleType></xs:element>)");
-    EXPECT_EQ(s.Node<TElement>("x").TypeValue(s.Ctx()), "TCode");
+    EXPECT_EQ(TypeValue(s.Ctx(), s.Node<TElement>("x")), "TCode");
 }
 
 TEST(Rule05, AReferenceAssignsItsDeclarationsDefault) {
@@ -88,7 +89,7 @@ TEST(Rule07, AnElementWithOnlyIdentityConstraintsIsALeaf) {
 
 TEST(Rule08, AnEmptyComplexTypeIsNoReasonForAClass) {
     TLoaded s(R"(<xs:complexType name="C"><xs:sequence><xs:element name="x"><xs:complexType/></xs:element></xs:sequence></xs:complexType>)");
-    EXPECT_FALSE(s.Node<TElement>("x").NeedsClass(s.Ctx()));
+    EXPECT_FALSE(NeedsClass(s.Ctx(), s.Node<TElement>("x")));
     EXPECT_EQ(s.Fields("TC"), Crlf("    Fx: String;\n"));
 }
 
@@ -96,8 +97,8 @@ TEST(Rule09, AnUnresolvedReferenceFindsNothingAnywhere) {
     TLoaded s(R"(<xs:complexType name="C"><xs:sequence><xs:element ref="nowhere"/></xs:sequence>
         <xs:attributeGroup ref="nogroup"/></xs:complexType>)");
     TElement& e = s.Node<TElement>("nowhere");
-    EXPECT_FALSE(e.NeedsClass(s.Ctx()));
-    EXPECT_FALSE(e.HasSimpleContent(s.Ctx()));
+    EXPECT_FALSE(NeedsClass(s.Ctx(), e));
+    EXPECT_FALSE(HasSimpleContent(s.Ctx(), e));
     EXPECT_EQ(s.Fields("TC"), Crlf("    Fnowhere: String;\n"));
     EXPECT_EQ(s.ClassNames(), "TC TC2");
 }
@@ -141,8 +142,8 @@ TEST(Rule12, TheRootOfAnIncludedDocumentMakesItsChildrenGlobal) {
     auto* type = static_cast<TComplexType*>(add(included, new TComplexType(included->Children()), R"(<xs:complexType name="T"/>)"));
     add(type, new TAttribute(type->Children()), R"(<xs:attribute name="a" type="xs:int"/>)");
     TGenerationContext ctx(*schema);
-    EXPECT_TRUE(element->NeedsClass(ctx));
-    EXPECT_NE(type->ClassFunctions(ctx), "");
+    EXPECT_TRUE(NeedsClass(ctx, *element));
+    EXPECT_NE(ClassFunctions(ctx, *type), "");
 }
 
 TEST(Rule13, AHolderPropertyFollowsTheReservedWordRule) {

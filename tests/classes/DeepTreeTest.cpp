@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "generator/NodeOperations.h"
+#include "generator/UnitAssembly.h"
 #include "generator/GenerationContext.h"
 #include "model/XsTree.h"
 
@@ -32,7 +34,7 @@ public:
         return node;
     }
 
-    std::string Unit() { return Schema->GenerateUnit("deep.xsd", "", ""); }
+    std::string Unit() { return GenerateUnit(*Schema, "deep.xsd", "", ""); }
 
     TSchema* Schema;
     TNodeItem* Bottom;
@@ -70,7 +72,7 @@ TEST(DeepTree, NestedChoicesAndSequencesExpandWithoutRecursion) {
     }
     t.Below<TElement>(t.Bottom, R"(<xs:element name="leaf" type="xs:int"/>)");
     TGenerationContext ctx(*type);
-    EXPECT_EQ(dynamic_cast<TDelphiVariables*>(type->FirstChild())->MemberDeclarations(ctx, 0), "    Fleaf: Integer;\r\n");
+    EXPECT_EQ(MemberDeclarations(ctx, *dynamic_cast<TDelphiVariables*>(type->FirstChild()), 0), "    Fleaf: Integer;\r\n");
 }
 
 TEST(DeepTree, TypeChainsAndRestrictionSearchesAreIterative) {
@@ -79,11 +81,11 @@ TEST(DeepTree, TypeChainsAndRestrictionSearchesAreIterative) {
     for (int level = 1; level + 1 < kDepth; ++level) t.Append<TComplexType>("<xs:complexType>");
     t.Append<TRestriction>(R"(<xs:restriction base="xs:int">)");
     TGenerationContext ctx(*attribute);
-    EXPECT_EQ(attribute->TypeValue(ctx), "Integer");
+    EXPECT_EQ(TypeValue(ctx, *attribute), "Integer");
     TRestriction* restriction = nullptr;
-    EXPECT_TRUE(attribute->FindRestriction(restriction));
+    EXPECT_TRUE(FindRestriction(*attribute, restriction));
     EXPECT_EQ(restriction, t.Bottom);
-    EXPECT_EQ(attribute->DefaultStatements(ctx), "  a := 5;\r\n");
+    EXPECT_EQ(DefaultStatements(ctx, *attribute), "  a := 5;\r\n");
 }
 
 TEST(DeepTree, AChainOfExtensionsExpandsEveryBase) {
@@ -106,7 +108,7 @@ TEST(DeepTree, AChainOfExtensionsExpandsEveryBase) {
         types.push_back(type);
     }
     TGenerationContext ctx(*t.Schema);
-    const std::string members = dynamic_cast<TDelphiVariables*>(types[0]->FirstChild())->MemberDeclarations(ctx, 0);
+    const std::string members = MemberDeclarations(ctx, *dynamic_cast<TDelphiVariables*>(types[0]->FirstChild()), 0);
     EXPECT_EQ(Count(members, ": Integer;"), std::size_t(kTypes));
     EXPECT_EQ(members.rfind("    Fa1999: Integer;\r\n"), members.size() - 22);
 }

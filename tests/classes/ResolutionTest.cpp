@@ -2,6 +2,7 @@
 // and default readers.
 #include <gtest/gtest.h>
 
+#include "generator/NodeOperations.h"
 #include "ClassFixture.h"
 #include "generator/Resolution.h"
 
@@ -82,7 +83,7 @@ TEST(TypeValue, ResolvesTypeAttributesInlineTypesAndReferences) {
         TLoaded s(c.body);
         TXsdAttributeElement* node = Subject(s);
         ASSERT_NE(node, nullptr) << c.what;
-        EXPECT_EQ(node->TypeValue(s.Ctx()), c.expected) << c.what;
+        EXPECT_EQ(TypeValue(s.Ctx(), *node), c.expected) << c.what;
     }
 }
 
@@ -117,12 +118,12 @@ TEST(TypeValue, TypesDeclaredInAnIncludedDocumentGetThePrefix) {
     auto* outer = dynamic_cast<TElement*>(add(schema, R"(<xs:element name="x" type="Shared"/>)"));
     add(schema, R"(<xs:complexType name="Local"/>)");
     TGenerationContext ctx(*schema);
-    EXPECT_EQ(outer->TypeValue(ctx), "TShared");
+    EXPECT_EQ(TypeValue(ctx, *outer), "TShared");
     // Lookups from inside an included document search that document only: a type it
     // does not know holds its value as text.
-    EXPECT_EQ(inner->TypeValue(ctx), "String");
-    EXPECT_EQ(innerAgain->TypeValue(ctx), "String");
-    EXPECT_EQ(middleY->TypeValue(ctx), "TLocal");
+    EXPECT_EQ(TypeValue(ctx, *inner), "String");
+    EXPECT_EQ(TypeValue(ctx, *innerAgain), "String");
+    EXPECT_EQ(TypeValue(ctx, *middleY), "TLocal");
     // The first declaration in document order below each root: the outer document meets
     // the first copy of common.xsd, the middle one its own copy.
     EXPECT_EQ(IndexOf(ctx, *schema).Declaration(TElement::ClassInfo, "y"), inner);
@@ -134,9 +135,9 @@ TEST(TypeValue, TypesDeclaredInAnIncludedDocumentGetThePrefix) {
 TEST(DefaultValue, AReferenceInheritsItsDeclarationsDefault) {
     TLoaded s(R"(<xs:attribute name="a" type="xs:int" default="7"/>
         <xs:complexType name="C"><xs:attribute ref="a"/><xs:attribute ref="missing"/><xs:attribute name="b" default="x"/></xs:complexType>)");
-    EXPECT_EQ(s.Node<TAttribute>("a", 1).DefaultValue(s.Ctx()), "7");
-    EXPECT_EQ(s.Node<TAttribute>("missing").DefaultValue(s.Ctx()), "");
-    EXPECT_EQ(s.Node<TAttribute>("b").DefaultValue(s.Ctx()), "x");
+    EXPECT_EQ(DefaultValue(s.Ctx(), s.Node<TAttribute>("a", 1)), "7");
+    EXPECT_EQ(DefaultValue(s.Ctx(), s.Node<TAttribute>("missing")), "");
+    EXPECT_EQ(DefaultValue(s.Ctx(), s.Node<TAttribute>("b")), "x");
 }
 
 TEST(FindDeclaration, FirstDeclarationOfTheClassOrASubclassWithTheExactName) {

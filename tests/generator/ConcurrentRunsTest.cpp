@@ -50,7 +50,7 @@ std::string ElementsSchema(int Count) {
     return body;
 }
 
-std::string Unit(TSchema& Root, const char* FileName) { return Root.GenerateUnit(FileName, "Ann", "Acme"); }
+std::string Unit(TSchema& Root, const char* FileName) { return GenerateUnit(Root, FileName, "Ann", "Acme"); }
 
 // Runs Work(0) and Work(1) on two threads that start together.
 template <class Work>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "generator/NodeOperations.h"
 #include "TreeBuilder.h"
 #include "generator/UnitAssembly.h"
 
@@ -125,22 +126,22 @@ TEST(SimpleTypes, RestrictionAndUnionAnswers) {
     TGenerationContext ctx(schema);
     auto* restriction = dynamic_cast<TRestriction*>(schema.Child(0)->FirstChild());
     ASSERT_NE(restriction, nullptr);
-    EXPECT_TRUE(restriction->HasEnumeration());
-    EXPECT_FALSE(restriction->IsEnumType());  // it's is no identifier
-    EXPECT_EQ(restriction->EnumValues(), "red, it's");
-    EXPECT_EQ(restriction->QuotedEnumValues(), "'red', 'it''s'");
-    EXPECT_EQ(restriction->EnumArrayHigh(), 1);
-    EXPECT_EQ(restriction->EnumArrayDeclaration(ctx),
+    EXPECT_TRUE(HasEnumeration(*restriction));
+    EXPECT_FALSE(IsEnumType(*restriction));  // it's is no identifier
+    EXPECT_EQ(EnumValues(*restriction), "red, it's");
+    EXPECT_EQ(QuotedEnumValues(*restriction), "'red', 'it''s'");
+    EXPECT_EQ(EnumArrayHigh(*restriction), 1);
+    EXPECT_EQ(EnumArrayDeclaration(ctx, *restriction),
               "  TColorTypeValues: array[0..1] of String = ('red', 'it''s');\r\n");
 
     auto* named = dynamic_cast<TUnion*>(schema.Child(1)->FirstChild());
     auto* misplaced = dynamic_cast<TUnion*>(schema.Child(2)->FirstChild());
     ASSERT_NE(named, nullptr);
     ASSERT_NE(misplaced, nullptr);
-    EXPECT_EQ(named->EnumTypeName(ctx), "TMixed");
-    EXPECT_EQ(misplaced->EnumTypeName(ctx), "");
-    EXPECT_FALSE(named->HasEnumeration());
-    EXPECT_EQ(named->EnumDeclaration(ctx), "");
+    EXPECT_EQ(EnumTypeName(ctx, *named), "TMixed");
+    EXPECT_EQ(EnumTypeName(ctx, *misplaced), "");
+    EXPECT_FALSE(HasEnumeration(*named));
+    EXPECT_EQ(EnumDeclaration(ctx, *named), "");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "generator/NodeOperations.h"
 #include "generator/TreeSearch.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +69,9 @@ TEST(TreeSearch, SchemaRootIsTheNearestSchemaAbove) {
     TGenerationContext ctx(*tree.Schema);
     TGenerationContext aloneCtx(*alone);
     for (int asked = 0; asked < 2; ++asked) {  // the second time from the kept answers
-        EXPECT_EQ(element->SchemaRoot(ctx), inner);
-        EXPECT_EQ(outer->SchemaRoot(ctx), tree.Schema);
-        EXPECT_EQ(alone->SchemaRoot(aloneCtx), alone);
+        EXPECT_EQ(SchemaRootOf(ctx, *element), inner);
+        EXPECT_EQ(SchemaRootOf(ctx, *outer), tree.Schema);
+        EXPECT_EQ(SchemaRootOf(aloneCtx, *alone), alone);
     }
 }
 
@@ -98,7 +99,7 @@ TEST(TreeSearch, DeepTreesNeedNoDeepStack) {
         EXPECT_EQ(SchemaRootOf(ctx, *node->FirstChild()), tree.Schema);
         EXPECT_EQ(EnumerationsSection(ctx, *tree.Schema), "{ Enumerations }\r\n\r\n  TDeepType = (a, b);\r\n\r\n");
     }
-    const std::string unit = tree.Schema->GenerateUnit("deep.xsd", "", "");
+    const std::string unit = GenerateUnit(*tree.Schema, "deep.xsd", "", "");
     EXPECT_NE(unit.find("  TDeepType = (a, b);\r\n"), std::string::npos);
     // A node added since: the next run numbers the tree again and sees it.
     tree.Add(node, "<xs:simpleContent/>");

@@ -129,7 +129,7 @@ TEST(UnitSections, ClassesPrintForwardDeclarationsThenArraysThenClassesInRegistr
 TEST(GenerateUnit, EmptySchemaAndEmptyNamesGiveTheBareFrame) {
     TEnvGuard epoch("SOURCE_DATE_EPOCH", test::kFixedEpoch);
     auto reader = test::LoadSchema("");
-    const std::string unit = reader->GenerateUnit("", "", "");
+    const std::string unit = GenerateUnit(reader->MainSchema(), "", "", "");
     EXPECT_NE(unit.find("\r\n  U\r\n\r\n  Copyright (C) 2024 \r\n  Author(s): , \r\n"), std::string::npos) << unit;
     EXPECT_NE(unit.find("  Generated on 5 Mar 2024 from .\r\n"), std::string::npos) << unit;
     EXPECT_NE(unit.find("\r\nunit U;\r\n\r\ninterface\r\n\r\n"), std::string::npos) << unit;
@@ -142,7 +142,7 @@ TEST(GenerateUnit, EmptySchemaAndEmptyNamesGiveTheBareFrame) {
 TEST(GenerateUnit, ALongFileNameWrapsTheNoteWithTwoBlanks) {
     TEnvGuard epoch("SOURCE_DATE_EPOCH", test::kFixedEpoch);
     auto reader = test::LoadSchema("");
-    const std::string unit = reader->GenerateUnit(
+    const std::string unit = GenerateUnit(reader->MainSchema(), 
         "schemas/a-very-long-schema-file-name-that-goes-past-the-wrap-column.xsd", "", "");
     EXPECT_NE(unit.find("  Notes:\r\n"
                         "  Generated on 5 Mar 2024 from a-very-long-schema-file-name-that-goes-past-\r\n"

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "generator/UnitAssembly.h"
 #include "model/Limits.h"
 #include "reader/FileIO.h"
 #include "reader/XmlSchema.h"
@@ -122,7 +123,7 @@ TEST(Reader, LoadReplacesTheTreeAndNoSchemaRootGivesNoUnit) {
     schema.LoadNodes(R"(<xs:schema><xs:element name="a"/></xs:schema>)", "");
     schema.LoadNodes(R"(<xs:element name="b"/>)", "");
     EXPECT_EQ(schema.NodeTree(), "TElement\r\n");
-    EXPECT_EQ(schema.GenerateUnit("", "", ""), "");
+    EXPECT_EQ(GenerateUnit(schema.MainSchema(), "", "", ""), "");
 }
 
 struct PreprocessCase {
