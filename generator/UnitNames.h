@@ -13,6 +13,7 @@
 
 #include "generator/GenerationContext.h"
 #include "generator/NodeKind.h"
+#include "model/Walk.h"
 #include "model/XsTree.h"
 
 namespace velmora {
@@ -21,31 +22,24 @@ namespace velmora {
 // A unit per document holds nothing below an include or import (those nodes belong to
 // their own document's unit) except those of the Merged documents. A family unit enters includes and imports, and passes over
 // a document met again along another path. Both enter a redefine: its children are the
-// document's own declarations. Follows the parent and sibling links: any depth costs no
-// stack.
+// document's own declarations. The model's walk (model/Walk.h): any depth costs no stack.
 template <class Visit>
 void ForEachUnitNode(TNodeItem& Root, bool Family, const std::unordered_set<const void*>* Merged, Visit&& visit) {
     std::unordered_set<const void*> documents;
     if (auto* schema = NodeAs<TSchema>(&Root); schema && schema->Document) documents.insert(schema->Document);
-    TNodeItem* node = Root.FirstChild();
-    while (node) {
-        visit(*node);
-        bool enter = node->FirstChild() != nullptr;
-        if (enter && NodeIs<TXsdIdSchemaLoc>(node) && !NodeIs<TRedefine>(node)) {
-            const void* document = static_cast<TXsdIdSchemaLoc*>(node)->Document;
-            enter = Family || (Merged && document && Merged->count(document));
+    WalkTree(Root, [&](TNodeItem& node, uint32_t) {
+        visit(node);
+        if (!node.FirstChild()) return TWalkStep::Skip;
+        if (NodeIs<TXsdIdSchemaLoc>(&node) && !NodeIs<TRedefine>(&node)) {
+            const void* document = static_cast<TXsdIdSchemaLoc&>(node).Document;
+            if (!Family && !(Merged && document && Merged->count(document))) return TWalkStep::Skip;
         }
-        if (enter && NodeIs<TSchema>(node)) {
-            const void* document = static_cast<TSchema*>(node)->Document;
-            if (document && !documents.insert(document).second) enter = false;
+        if (NodeIs<TSchema>(&node)) {
+            const void* document = static_cast<TSchema&>(node).Document;
+            if (document && !documents.insert(document).second) return TWalkStep::Skip;
         }
-        if (enter) {
-            node = node->FirstChild();
-            continue;
-        }
-        while (node && node != &Root && !node->Next) node = node->Parent;
-        node = node && node != &Root ? node->Next : nullptr;
-    }
+        return TWalkStep::Descend;
+    });
 }
 template <class Visit>
 void ForEachUnitNode(TNodeItem& Root, bool Family, Visit&& visit) {

@@ -7,6 +7,7 @@
 
 #include "model/HugePages.h"
 #include "model/Limits.h"
+#include "model/Walk.h"
 
 namespace velmora {
 
@@ -171,27 +172,17 @@ void TNodeCollection::Clear() {
     }
 }
 
-// Calls visit(item, depth) for every node below the collection, in listing order,
-// without recursion.
+// Calls visit(item, depth) for every node below the collection, in listing order: each
+// item, then the tree's walk below it (model/Walk.h).
 template <class Visit>
 static void ForEachListed(const TNodeCollection* coll, int32_t depth, Visit&& visit) {
-    struct Frame {
-        const TNodeCollection* coll;
-        std::size_t next;
-        int32_t depth;
-    };
-    std::vector<Frame> stack;
-    stack.push_back({coll, 0, depth});
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next == top.coll->Count()) {
-            stack.pop_back();
-            continue;
-        }
-        const TNodeItem* item = top.coll->Items(top.next++);
-        const int32_t d = top.depth;
-        visit(item, d);
-        if (item->HasChildren()) stack.push_back({item->ChildrenIfAny(), 0, d + 1});
+    for (std::size_t i = 0; i < coll->Count(); ++i) {
+        const TNodeItem* item = coll->Items(i);
+        visit(item, depth);
+        WalkTree(*item, [&](const TNodeItem& node, uint32_t below) {
+            visit(&node, depth + static_cast<int32_t>(below));
+            return TWalkStep::Descend;
+        });
     }
 }
 
