@@ -69,8 +69,8 @@ void AppendGroupAttributeMembers(const TMemberLines& Out, TAttributeGroup& Group
         if (!group) return;
     }
     // Only the group's own attributes: nested attributeGroup references are not followed.
-    for (std::size_t i = 0; i < group->ChildCount(); ++i)
-        if (auto* attribute = NodeAs<TAttribute>(group->Child(i))) AppendAttributeMember(Out, *attribute);
+    for (TNodeItem* child = group->FirstChild(); child; child = child->Next)
+        if (auto* attribute = NodeAs<TAttribute>(child)) AppendAttributeMember(Out, *attribute);
 }
 
 }  // namespace velmora

@@ -26,8 +26,7 @@ std::string TComplexType::AttributeMembers(uint8_t Visibility) {
 }
 
 void AppendAttributeMembers(const TMemberLines& Out, TComplexType& Type) {
-    for (std::size_t i = 0; i < Type.ChildCount(); ++i) {
-        TNodeItem* child = Type.Child(i);
+    for (TNodeItem* child = Type.FirstChild(); child; child = child->Next) {
         if (auto* attribute = NodeAs<TAttribute>(child))
             AppendAttributeMember(Out, *attribute);
         else if (auto* group = NodeAs<TAttributeGroup>(child))
@@ -84,8 +83,7 @@ void TComplexType::ClassDeclaration(TClassCollection& Classes, const std::string
                                     std::string_view MemberName) {
     IndexFor(*this);  // kept by the type for the lookups of its members
     bool hasModel = false, hasAttribute = false;
-    for (std::size_t i = 0; i < ChildCount(); ++i) {
-        TNodeItem* child = Child(i);
+    for (TNodeItem* child = FirstChild(); child; child = child->Next) {
         if (auto* model = NodeAs<TDelphiVariables>(child)) {
             hasModel = true;
             // The first registration of a class name wins, whether a type or an element made it.
@@ -116,15 +114,14 @@ void TComplexType::ClassDeclaration(TClassCollection& Classes, const std::string
 
 std::string TComplexType::ConstructorStatements() {
     std::string text;
-    for (std::size_t i = 0; i < ChildCount(); ++i) {
-        TNodeItem* child = Child(i);
+    for (TNodeItem* child = FirstChild(); child; child = child->Next) {
         if (auto* member = NodeAs<TXsdAttributeElement>(child)) {
             text += member->DefaultStatements();
         } else if (NodeIs<TXsdAllSequence>(child)) {
             // Defaults of the particles that have no class of their own; choices,
             // complexContent and deeper particles assign nothing.
-            for (std::size_t j = 0; j < child->ChildCount(); ++j)
-                if (auto* particle = NodeAs<TXsdAttributeElement>(child->Child(j)))
+            for (TNodeItem* grandchild = child->FirstChild(); grandchild; grandchild = grandchild->Next)
+                if (auto* particle = NodeAs<TXsdAttributeElement>(grandchild))
                     if (!particle->NeedsClass()) text += particle->DefaultStatements();
         }
     }

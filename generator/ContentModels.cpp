@@ -42,7 +42,7 @@ private:
         TNodeItem* Node;
         const TNodeItem* Owner;  // the group or complex type being expanded, or nullptr
         TSchemaIndex* Index;
-        std::size_t Next = 0;
+        TNodeItem* Next = nullptr;  // the next child to take
         bool BaseDone = false;
     };
 
@@ -69,7 +69,7 @@ private:
     }
 
     void Push(TKind Kind, TNodeItem& Node, const TNodeItem* Owner, TSchemaIndex& Index) {
-        FStack.push_back(TFrame{Kind, &Node, Owner, &Index});
+        FStack.push_back(TFrame{Kind, &Node, Owner, &Index, Node.FirstChild()});
         if (!Owner) return;
         FActive.push_back(Owner);
         if (!FActiveSet.empty())
@@ -107,8 +107,9 @@ private:
     void Expand() {
         while (!FStack.empty()) {
             TFrame& frame = FStack.back();
-            if (frame.Next < frame.Node->ChildCount()) {
-                TNodeItem* child = frame.Node->Child(frame.Next++);
+            if (frame.Next) {
+                TNodeItem* child = frame.Next;
+                frame.Next = child->Next;
                 TSchemaIndex& index = *frame.Index;
                 switch (frame.Kind) {
                     case TKind::Particles: SequenceChild(*child, index); break;

@@ -118,24 +118,24 @@ constexpr uint32_t kNoRange = UINT32_MAX;
 template <class Visit, class Leave>
 void NumberedWalk(TNodeItem* Top, Visit&& visit, Leave&& leave) {
     struct TPending {
-        const TNodeCollection* Children;
-        std::size_t Next;
+        TNodeItem* Next;  // the next child to visit, or nullptr
         uint32_t Closes;
     };
     std::vector<TPending> pending;
-    if (Top->HasChildren()) pending.push_back({Top->ChildrenIfAny(), 0, kNoRange});
+    if (Top->HasChildren()) pending.push_back({Top->FirstChild(), kNoRange});
     uint32_t order = 0;
     while (!pending.empty()) {
         TPending& top = pending.back();
-        if (top.Next == top.Children->Count()) {
+        if (!top.Next) {
             if (top.Closes != kNoRange) leave(top.Closes, order);
             pending.pop_back();
             continue;
         }
-        TNodeItem* node = top.Children->Items(top.Next++);
+        TNodeItem* node = top.Next;
+        top.Next = node->Next;
         const uint32_t closes = visit(node, ++order);
         if (node->HasChildren())
-            pending.push_back({node->ChildrenIfAny(), 0, closes});
+            pending.push_back({node->FirstChild(), closes});
         else if (closes != kNoRange)
             leave(closes, order);
     }
@@ -412,8 +412,8 @@ std::string NamedTypeReference(const TSchemaIndex& Index, std::string_view TypeN
     if (auto* simple = NodeAs<TSimpleType>(type)) {
         // A named enumeration is declared under its enumeration type name (TColorType,
         // not TColor): a reference must meet that declaration.
-        for (std::size_t i = 0; i < simple->ChildCount(); ++i)
-            if (auto* restriction = NodeAs<TRestriction>(simple->Child(i)))
+        for (TNodeItem* child = simple->FirstChild(); child; child = child->Next)
+            if (auto* restriction = NodeAs<TRestriction>(child))
                 if (restriction->HasEnumeration()) return QualifiedTypeName(*type, restriction->EnumTypeName());
         return QualifiedTypeName(*type, simple->CustomTypeName());
     }
@@ -469,8 +469,8 @@ const std::string& TypeBeforeDefault(TXsdAttributeElement& Node) {
             result = NamedTypeReference(index, result, &unknown);
         }
     } else if (result.empty()) {
-        for (std::size_t i = 0; i < Node.ChildCount(); ++i) {
-            if (TXsdIdBase* base = ChainEnd(index, *Node.Child(i))) {
+        for (TNodeItem* child = Node.FirstChild(); child; child = child->Next) {
+            if (TXsdIdBase* base = ChainEnd(index, *child)) {
                 result = InlineTypeName(index, *base, &unknown);
                 auto* restriction = NodeAs<TRestriction>(base);
                 Node.TypeNode = restriction && restriction->HasEnumeration() ? restriction

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 #include "model/CustomTree.h"
@@ -19,20 +18,21 @@ enum class TWalkStep { Descend, Skip, Stop };
 // them over, or end the walk. Returns false when the visitor stopped it.
 template <class Visit>
 bool WalkBelow(const TNodeItem& Top, Visit&& visit) {
-    std::vector<std::pair<const TNodeCollection*, std::size_t>> pending;
-    if (Top.HasChildren()) pending.emplace_back(Top.ChildrenIfAny(), 0);
+    std::vector<TNodeItem*> pending;  // per open level, the next child to visit
+    if (Top.HasChildren()) pending.push_back(Top.FirstChild());
     while (!pending.empty()) {
-        auto& [collection, next] = pending.back();
-        if (next == collection->Count()) {
+        TNodeItem*& next = pending.back();
+        if (!next) {
             pending.pop_back();
             continue;
         }
-        TNodeItem* node = collection->Items(next++);
+        TNodeItem* node = next;
+        next = node->Next;
         switch (visit(node)) {
             case TWalkStep::Stop:
                 return false;
             case TWalkStep::Descend:
-                if (node->HasChildren()) pending.emplace_back(node->ChildrenIfAny(), 0);
+                if (node->HasChildren()) pending.push_back(node->FirstChild());
                 break;
             case TWalkStep::Skip:
                 break;

@@ -1,8 +1,10 @@
 #include "model/XsTree.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <forward_list>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "generator/ClassList.h"
@@ -16,21 +18,19 @@ namespace velmora {
 namespace {
 
 template <class T>
-TXsdNode* CreateOf(TNodeCollection* owner) {
-    return new T(owner);
+TXsdNode* CreateOf(TNodeArena* Arena) {
+    return TNodeItem::Make<T>(Arena);
 }
 
 template <class T>
-TXsdNode* CloneOf(TNodeCollection* owner, const TXsdNode& Proto) {
-    TXsdNode* node = new T(static_cast<const T&>(Proto));
-    node->Owner = owner;
-    return node;
+TXsdNode* CloneOf(TNodeArena* Arena, const TXsdNode& Proto) {
+    return TNodeItem::Make<T>(Arena, static_cast<const T&>(Proto));
 }
 
 // The copy function of a class, where its values can be copied (a schema owns its
 // class collections, so it is always made afresh).
 template <class T>
-constexpr auto CloneFunctionOf() -> TXsdNode* (*)(TNodeCollection*, const TXsdNode&) {
+constexpr auto CloneFunctionOf() -> TXsdNode* (*)(TNodeArena*, const TXsdNode&) {
     if constexpr (std::is_copy_constructible_v<T>)
         return &CloneOf<T>;
     else
@@ -183,8 +183,8 @@ TAGCLASS(TWhiteSpace, TXsdRestrictions, PROPS(kWhiteSpaceProps))
 #undef PROPS
 #undef NOPROPS
 
-TSchema::TSchema(TNodeCollection* owner)
-    : TXsdId(owner), Classes(std::make_unique<TClassCollection>()),
+TSchema::TSchema()
+    : Classes(std::make_unique<TClassCollection>()),
       ImplementedClasses(std::make_unique<TStringList>()) {}
 
 TSchema::~TSchema() = default;
@@ -286,11 +286,46 @@ constexpr auto kCharClass = [] {
     return t;
 }();
 
+void TNodePropertyArray::Append(const TNodePropertyRec* Records, std::size_t Count, TNodeArena* Arena) {
+    if (Count == 0) return;
+    const std::size_t total = FCount + Count;
+    if (total > UINT32_MAX) throw std::length_error("too many attribute records");
+    TNodePropertyRec* data = Arena ? static_cast<TNodePropertyRec*>(Arena->Allocate(total * sizeof(TNodePropertyRec)))
+                                   : new TNodePropertyRec[total];
+    std::copy(FData, FData + FCount, data);
+    std::copy(Records, Records + Count, data + FCount);
+    Release();
+    FData = data;
+    FCount = static_cast<uint32_t>(total);
+    FOwned = !Arena;
+}
+
+void TNodePropertyArray::SetLastValue(std::string_view Value, TNodeArena* Arena) {
+    if (FCount == 0) return;
+    if (!FOwned && !Arena) {  // shared or in an arena: this node's own copy first
+        TNodePropertyRec* data = new TNodePropertyRec[FCount];
+        std::copy(FData, FData + FCount, data);
+        FData = data;
+        FOwned = true;
+    } else if (!FOwned) {
+        const TNodePropertyRec* old = FData;
+        FData = nullptr;
+        const uint32_t count = FCount;
+        FCount = 0;
+        Append(old, count, Arena);
+    }
+    FData[FCount - 1].AttrValue = Value;
+}
+
 void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix) {
+    TAttributeParser parser;
+    parser.Parse(node, tag, XsdPrefix);
+}
+
+void TAttributeParser::Parse(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix) {
     // The records are gathered in a buffer reused from tag to tag, then given to the
     // node in one allocation of the right size.
-    thread_local std::vector<TNodePropertyRec> gathered;
-    std::vector<TNodePropertyRec>& out = gathered;
+    std::vector<TNodePropertyRec>& out = FGathered;
     out.clear();
     bool inQuotes = false, inName = false, inValue = false, quoteClosed = false;
     // The quote that delimits the value being read: the double quote, or a single quote
@@ -356,7 +391,7 @@ void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdP
                 if (!out.empty())
                     out.back().AttrValue = v;
                 else if (!node.Properties.empty())  // a value before any name: the last record of an earlier call
-                    node.Properties.Edit().back().AttrValue = v;
+                    node.Properties.SetLastValue(v, FArena);
                 name.Clear();
                 value.Clear();
                 inValue = false;
@@ -371,11 +406,7 @@ void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdP
         }
         ++i;
     }
-    if (!out.empty()) {
-        TNodePropertyArray::Records& records = node.Properties.Edit();
-        records.reserve(records.size() + out.size());
-        records.insert(records.end(), out.begin(), out.end());
-    }
+    node.Properties.Append(out.data(), out.size(), FArena);
     BindAttributes(node, XsdPrefix);
 }
 
@@ -473,21 +504,16 @@ FlatProperties Flatten(const TNodeClassInfo& cls) {
     return flat;
 }
 
-const FlatProperties& FlatPropertiesOf(const TNodeClassInfo& cls) {
-    // Tags of one class often follow each other (enumerations, elements of a sequence).
-    thread_local const TNodeClassInfo* lastClass = nullptr;
-    thread_local const FlatProperties* lastFlat = nullptr;
-    if (&cls == lastClass) return *lastFlat;
-    lastClass = &cls;
+// The flat list of a class made from tags, from a table built once; nullptr for the
+// abstract bases (only hand-built trees make nodes of them).
+const FlatProperties* FlatPropertiesOf(const TNodeClassInfo& cls) {
     static const auto tables = [] {
         std::unordered_map<const TNodeClassInfo*, FlatProperties> m;
         for (const TNodeClassInfo* c : NodeClassRegistry()) m.emplace(c, Flatten(*c));
         return m;
     }();
     auto it = tables.find(&cls);
-    if (it != tables.end()) return *(lastFlat = &it->second);
-    thread_local std::unordered_map<const TNodeClassInfo*, FlatProperties> others;  // bases made by hand
-    return *(lastFlat = &others.try_emplace(&cls, Flatten(cls)).first->second);
+    return it != tables.end() ? &it->second : nullptr;
 }
 
 const FlatProperty* FindFlat(const FlatProperties& flat, std::string_view lower) {
@@ -500,7 +526,10 @@ const FlatProperty* FindFlat(const FlatProperties& flat, std::string_view lower)
 }  // namespace
 
 void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
-    const FlatProperties& flat = FlatPropertiesOf(node.Info());
+    FlatProperties own;
+    const FlatProperties* table = FlatPropertiesOf(node.Info());
+    if (!table) table = &(own = Flatten(node.Info()));
+    const FlatProperties& flat = *table;
     std::string key;
     for (const TNodePropertyRec& rec : node.Properties) {
         // NormalizeAttrName, lower-cased whole: the lookup ignores case anyway.

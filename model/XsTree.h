@@ -41,10 +41,12 @@ struct TNodeClassInfo {
     const TNodeClassInfo* Base;   // nullptr for TXsdNode
     const TPropInfo* Props;       // the properties this class adds
     std::size_t PropCount;
-    TXsdNode* (*Create)(TNodeCollection* owner);  // nullptr for the 18 abstract bases
+    // A node of this class in Arena (on the heap when it is null), placed nowhere yet;
+    // nullptr for the 18 abstract bases.
+    TXsdNode* (*Create)(TNodeArena* Arena);
     // A node of this class with the values of Proto (a node of this class made from the
     // same tag), placed nowhere yet; nullptr where a class cannot be copied.
-    TXsdNode* (*Clone)(TNodeCollection* owner, const TXsdNode& Proto) = nullptr;
+    TXsdNode* (*Clone)(TNodeArena* Arena, const TXsdNode& Proto) = nullptr;
     // The size of a node of this class (classes made from tags; 0 for the others): a
     // load counting its final size counts this much at least for each node.
     std::size_t Size = 0;
@@ -60,35 +62,43 @@ struct TNodePropertyRec {
     std::string_view AttrName;
     std::string_view AttrValue;
 };
-// A node's attribute records, held in the tree's arena when the node is made during a
-// load (model/CustomTree.h). A copy of a node made from the same tag shares the records
-// of the node it copies instead of holding them again; a change unshares them first.
+// A node's attribute records: one array, held in the tree's arena when the node is made
+// during a load, else on the heap. A copy of a node made from the same tag shares the
+// records of the node it copies instead of holding them again; a change unshares them.
 class TNodePropertyArray {
 public:
-    using Records = std::vector<TNodePropertyRec, TArenaAllocator<TNodePropertyRec>>;
+    TNodePropertyArray() = default;
+    ~TNodePropertyArray() { Release(); }
+    TNodePropertyArray(const TNodePropertyArray&) = delete;
+    TNodePropertyArray& operator=(const TNodePropertyArray&) = delete;
 
     // Reads Other's records from now on; Other's node must outlive this one's (both
     // stand in one tree).
-    void Share(const TNodePropertyArray& Other) { FShared = &Other.Read(); }
-    // The records to change, this node's own.
-    Records& Edit() {
-        if (FShared) {
-            FOwn.assign(FShared->begin(), FShared->end());
-            FShared = nullptr;
-        }
-        return FOwn;
+    void Share(const TNodePropertyArray& Other) {
+        Release();
+        FData = Other.FData;
+        FCount = Other.FCount;
+        FOwned = false;
     }
+    // Appends Count records; the new array comes from Arena (the heap when it is null).
+    void Append(const TNodePropertyRec* Records, std::size_t Count, TNodeArena* Arena);
+    // Gives the last record the value Value (unsharing the records first).
+    void SetLastValue(std::string_view Value, TNodeArena* Arena);
 
-    const TNodePropertyRec* begin() const { return Read().data(); }
-    const TNodePropertyRec* end() const { return Read().data() + Read().size(); }
-    std::size_t size() const { return Read().size(); }
-    bool empty() const { return Read().empty(); }
+    const TNodePropertyRec* begin() const { return FData; }
+    const TNodePropertyRec* end() const { return FData + FCount; }
+    std::size_t size() const { return FCount; }
+    bool empty() const { return FCount == 0; }
 
 private:
-    const Records& Read() const { return FShared ? *FShared : FOwn; }
+    void Release() {
+        if (FOwned) delete[] FData;
+        FOwned = false;
+    }
 
-    Records FOwn;
-    const Records* FShared = nullptr;
+    TNodePropertyRec* FData = nullptr;
+    uint32_t FCount = 0;
+    bool FOwned = false;  // a heap array of this node's own
 };
 
 enum class TWhiteSpaceValue : uint8_t { preserve, replace, collopase, unknown };
@@ -99,7 +109,7 @@ enum class TWhiteSpaceValue : uint8_t { preserve, replace, collopase, unknown };
 
 class TXsdNode : public TNodeItem {
 public:
-    using TNodeItem::TNodeItem;
+    TXsdNode() = default;
     static const TNodeClassInfo ClassInfo;
     virtual const TNodeClassInfo& Info() const { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
@@ -530,7 +540,7 @@ struct TUnitOptions {
 // The root of every schema. Owns the generator's two collections.
 class TSchema : public TXsdId {
 public:
-    explicit TSchema(TNodeCollection* owner);
+    TSchema();
     ~TSchema() override;
     VELMORA_NODE_CLASS(TSchema)
 
@@ -676,6 +686,21 @@ const TNodeClassInfo* FindNodeClass(std::string_view ClassName);
 // XsdPrefix ("p:") is a further prefix that the tag's document binds to the XML Schema
 // namespace: type names with it map like those with "xs:".
 void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix = {});
+
+// ParseAttributes for the nodes of one load: the records go to the load's arena, and the
+// buffer that gathers them is reused from tag to tag.
+class TAttributeParser {
+public:
+    explicit TAttributeParser(TNodeArena* Arena = nullptr) : FArena(Arena) {}
+    void Parse(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix = {});
+    void SetArena(TNodeArena* Arena) { FArena = Arena; }
+    // Gives back the buffer's memory (the load is over).
+    void Release() { std::vector<TNodePropertyRec>().swap(FGathered); }
+
+private:
+    TNodeArena* FArena;
+    std::vector<TNodePropertyRec> FGathered;
+};
 void BindAttributes(TXsdNode& node, std::string_view XsdPrefix = {});
 
 std::string NormalizeAttrName(std::string_view name);

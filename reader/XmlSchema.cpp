@@ -539,7 +539,7 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FRoot->Clear();
     DeleteLoose();
     FArena = std::make_unique<TNodeArena>();  // the old tree's memory goes with the old arena
-    TNodeArena::TScope arenaScope(*FArena);
+    FAttributes.SetArena(FArena.get());
     FByLocation.clear();
     FDocuments.clear();
     static std::atomic<uint64_t> loads{0};
@@ -580,6 +580,7 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FFailed.clear();
     FCircleToMain = false;
     WalkTags(doc, FileName, nullptr);
+    FAttributes.Release();
     if (auto* schema = dynamic_cast<TSchema*>(FRoot->First())) schema->InCircle = FCircleToMain;
     if (FControl) FControl->Nodes.store(FNodes, std::memory_order_relaxed);
 }
@@ -687,22 +688,15 @@ TXsdNode* TXmlSchema::MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassIn
         FControl->Nodes.store(FNodes, std::memory_order_relaxed);
         FControl->ThrowIfCancelled();
     }
-    TNodeCollection* owner = Parent ? Parent->Children() : FRoot.get();
     // A tag met again in another walk of its document gives the same values: the node
     // made the first time is copied instead of reading the attributes again.
     const bool copy = Made && cls.Clone;
-    TXsdNode* node = copy ? cls.Clone(owner, *Made) : cls.Create(owner);
+    TXsdNode* node = copy ? cls.Clone(FArena.get(), *Made) : cls.Create(FArena.get());
     if (Parent)
-        FRoot->AddChild(node, Parent);
+        Parent->AddChild(node);
     else
         FRoot->Add(node);
-    if (copy) {
-        // Its first walk is over (a document is never walked inside its own walk), so the
-        // node copied shows how many children this one will get: no growing in the arena.
-        if (const std::size_t children = Made->ChildCount()) node->Children()->Reserve(children);
-    } else {
-        ParseAttributes(*node, tag, walk.XsdPrefix);
-    }
+    if (!copy) FAttributes.Parse(*node, tag, walk.XsdPrefix);
     if (!Made) Made = node;
     if (&cls == &TSchema::ClassInfo) static_cast<TSchema*>(node)->Document = walk.Doc;
     if (&cls == &TInclude::ClassInfo || &cls == &TImport::ClassInfo)
@@ -723,11 +717,12 @@ struct TXmlSchema::Count {
 
 namespace {
 
-// The least memory a node of the class takes: the node object as the arena aligns it,
-// and its entry in its parent's list of children (copies share their attribute records).
+// The least memory a node of the class takes: the node object as the arena aligns it
+// (its links to parent, children and siblings are inside it; copies share their
+// attribute records).
 std::size_t LeastNodeBytes(const TNodeClassInfo& cls) {
     constexpr std::size_t align = alignof(std::max_align_t);
-    return ((std::max(cls.Size, sizeof(TXsdNode)) + align - 1) & ~(align - 1)) + sizeof(TNodeItem*);
+    return (std::max(cls.Size, sizeof(TXsdNode)) + align - 1) & ~(align - 1);
 }
 
 }  // namespace
@@ -772,12 +767,12 @@ void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& coun
         if (!proto) {
             FLoose.reserve(FLoose.size() + 1);  // room first: the node is never lost
             try {
-                proto = action.Class->Create(nullptr);
+                proto = action.Class->Create(FArena.get());
             } catch (const TNodeArena::ELimitReached&) {
                 ThrowMemoryBudget(FileName);
             }
             FLoose.push_back(proto);
-            ParseAttributes(*proto, tag, doc.Binding.Prefix);
+            FAttributes.Parse(*proto, tag, doc.Binding.Prefix);
             if (included) doc.Made[i] = proto;
         }
         std::string name;

@@ -240,6 +240,8 @@ private:
 
     // The memory of the loaded tree's nodes (declared first: it goes last).
     std::unique_ptr<TNodeArena> FArena;
+    // Reads the attributes of the load's tags into the arena.
+    TAttributeParser FAttributes;
     std::unique_ptr<TNodeCollection> FRoot;
     std::unique_ptr<IHttpClient> FHttpClient;
     std::unique_ptr<IDocumentSource> FSource;

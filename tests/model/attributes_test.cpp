@@ -15,8 +15,7 @@ namespace {
 using Records = std::vector<std::pair<std::string, std::string>>;
 
 Records Tokenize(std::string_view tag) {
-    TNodeCollection owner;
-    TElement node(&owner);
+    TElement node;
     ParseAttributes(node, tag);
     Records r;
     for (const auto& rec : node.Properties) r.emplace_back(rec.AttrName, rec.AttrValue);
@@ -27,9 +26,8 @@ Records Tokenize(std::string_view tag) {
 template <class T>
 struct Bound {
     std::string tag;
-    TNodeCollection owner;
     std::unique_ptr<T> node;
-    explicit Bound(std::string t) : tag(std::move(t)), node(std::make_unique<T>(&owner)) {
+    explicit Bound(std::string t) : tag(std::move(t)), node(std::make_unique<T>()) {
         ParseAttributes(*node, tag);
     }
     T* operator->() { return node.get(); }
@@ -212,8 +210,7 @@ TEST(Registry, FindNodeClass) {
     EXPECT_EQ(FindNodeClass("Tbogus"), nullptr);
     for (const TNodeClassInfo* c : NodeClassRegistry()) {
         ASSERT_NE(c->Create, nullptr) << c->Name;
-        TNodeCollection owner;
-        std::unique_ptr<TXsdNode> n(c->Create(&owner));
+        std::unique_ptr<TXsdNode> n(c->Create(nullptr));
         EXPECT_STREQ(n->ClassName(), c->Name);
     }
 }
