@@ -30,7 +30,7 @@ void AppendAttributeMember(const TMemberLines& Out, TAttribute& Attribute) {
     // makes the property read-only; otherwise the write access is WriteSpecifier's.
     const std::string_view type = TypeOf(Attribute);
     const std::string note = UnknownTypeNote(Attribute);
-    AppendMember(Out, TMember{.Name = DeclName(Attribute), .Type = type, .Writable = Attribute.Fixed.empty(),
+    AppendMember(Out, TMember{.Name = DeclName(Attribute), .Type = type, .Writable = Attribute.Fixed().empty(),
                               .StoredAsAttribute = true, .Note = note, .Node = &Attribute});
 }
 

@@ -173,7 +173,7 @@ private:
     // The base type's content model follows the extension's own members; the base
     // type's own attributes are not copied.
     void BaseTypeMembers(TExtension& Extension, TSchemaIndex& Index) {
-        TComplexType* base = Index.ComplexType(LocalPart(Extension.Base));
+        TComplexType* base = Index.ComplexType(LocalPart(Extension.Base()));
         if (!base) return;
         if (auto* model = NodeAs<TDelphiVariables>(base->FirstChild())) Enter(*model, base, IndexFor(*base));
     }

@@ -107,7 +107,7 @@ void AppendElementMember(const TMemberLines& Out, TElement& Element) {
     const bool ownClass = Element.NeedsClass();
     // Its own class ("T" + Name, "Array" when it repeats), or its type; a fixed value
     // makes the property read-only, else the write access is " write " + WriteSpecifier.
-    TMember member{.Name = DeclName(Element), .Writable = Element.Fixed.empty(), .Node = &Element};
+    TMember member{.Name = DeclName(Element), .Writable = Element.Fixed().empty(), .Node = &Element};
     std::string qualified;
     if (ownClass) {
         // A reference's class is its declaration's, which that declaration's unit declares

@@ -233,9 +233,9 @@ std::string CommentedAssignment(std::string_view Target, std::string_view Value)
 std::string EnumAssignment(std::string_view Target, std::string_view Value, TRestriction& Enum) {
     for (TNodeItem* facet = Enum.FirstChild(); facet; facet = facet->Next) {
         auto* enumeration = NodeAs<TEnumeration>(facet);
-        if (!enumeration || !SameText(enumeration->Value, Value)) continue;
+        if (!enumeration || !SameText(enumeration->Value(), Value)) continue;
         if (!QualifiedEnumValues(Enum)) return DefaultAssignment(Target, Value, false);
-        return DefaultAssignment(Target, QualifiedTypeName(Enum, Enum.EnumTypeName()) + "." + std::string(enumeration->Value),
+        return DefaultAssignment(Target, QualifiedTypeName(Enum, Enum.EnumTypeName()) + "." + std::string(enumeration->Value()),
                                  false);
     }
     return CommentedAssignment(Target, Value);

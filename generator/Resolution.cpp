@@ -48,7 +48,7 @@ bool IsIndexed(TNodeItem* Node) {
 
 // The name a node is recorded under: a simpleType's name, a declaration's Name.
 std::string_view NameOf(TXsdNode* Node) {
-    if (auto* simple = NodeAs<TSimpleType>(Node)) return simple->Name;
+    if (auto* simple = NodeAs<TSimpleType>(Node)) return simple->Name();
     return static_cast<TXsdIdNameRef*>(Node)->Name();
 }
 
@@ -425,7 +425,7 @@ std::string InlineTypeName(const TSchemaIndex& Index, TXsdIdBase& Base, bool* Un
     if (auto* restriction = NodeAs<TRestriction>(&Base))
         if (restriction->HasEnumeration()) return restriction->EnumTypeName();
     // The base of an inline restriction or extension is a type reference like any other.
-    return NamedTypeReference(Index, Base.Base, Unknown);
+    return NamedTypeReference(Index, Base.Base(), Unknown);
 }
 
 TXsdIdBase* ChainEnd(TSchemaIndex& Index, TNodeItem& Node) {
@@ -474,7 +474,7 @@ const std::string& TypeBeforeDefault(TXsdAttributeElement& Node) {
                 result = InlineTypeName(index, *base, &unknown);
                 auto* restriction = NodeAs<TRestriction>(base);
                 Node.TypeNode = restriction && restriction->HasEnumeration() ? restriction
-                                                                             : index.NamedType(LocalPart(base->Base));
+                                                                             : index.NamedType(LocalPart(base->Base()));
                 break;
             }
         }

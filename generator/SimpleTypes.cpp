@@ -57,7 +57,7 @@ bool CanBeIdentifier(std::string_view value) {
 std::string JoinValues(const TNodeItem& restriction, bool quoted) {
     std::string text;
     for (const TNodeItem* facet = restriction.FirstChild(); facet; facet = facet->Next) {
-        const std::string_view value = static_cast<const TEnumeration*>(facet)->Value;
+        const std::string_view value = static_cast<const TEnumeration*>(facet)->Value();
         if (facet != restriction.FirstChild()) text += ", ";
         if (!quoted) {
             AppendCommentText(text, value);  // the values stand as identifiers or in a comment
@@ -86,7 +86,7 @@ TNamingStep NamingStep(TNodeItem* node) {
     if (auto* complexType = As<TComplexType>(node))
         return DeclName(*complexType).empty() ? TNamingStep{} : TNamingStep{true, false, DeclName(*complexType)};
     if (auto* simpleType = As<TSimpleType>(node))
-        return simpleType->Name.empty() ? TNamingStep{} : TNamingStep{true, false, simpleType->Name};
+        return simpleType->Name().empty() ? TNamingStep{} : TNamingStep{true, false, simpleType->Name()};
     if (Is<TSchema>(node)) return {true, false, {}};
     if (auto* attribute = As<TAttribute>(node)) return {false, true, DeclName(*attribute)};
     return {};
@@ -142,8 +142,8 @@ bool TRestriction::IsEnumType() {
     std::vector<std::string> seen;  // identifiers ignore case: two values may not differ by case alone
     for (TNodeItem* facet = FirstChild(); facet; facet = facet->Next) {
         auto* enumeration = As<TEnumeration>(facet);
-        if (!enumeration || !CanBeIdentifier(enumeration->Value)) return false;
-        seen.push_back(LowerCase(enumeration->Value));
+        if (!enumeration || !CanBeIdentifier(enumeration->Value())) return false;
+        seen.push_back(LowerCase(enumeration->Value()));
     }
     std::sort(seen.begin(), seen.end());
     return std::adjacent_find(seen.begin(), seen.end()) == seen.end();
@@ -222,7 +222,7 @@ int32_t TUnion::EnumArrayHigh() { return 0; }
 
 std::string TUnion::EnumTypeName() {
     auto* simpleType = As<TSimpleType>(Parent);
-    return simpleType ? TypeName(simpleType->Name) : std::string();
+    return simpleType ? TypeName(simpleType->Name()) : std::string();
 }
 
 // ---------------------------------------------------------------------------
@@ -233,13 +233,13 @@ std::string TUnion::EnumTypeName() {
 // pure enumeration, a restriction without facets), or of String (a union, a list, a
 // simple type without content).
 bool TSimpleType::IsCustomType() {
-    if (Name.empty()) return false;
+    if (Name().empty()) return false;
     for (TNodeItem* child = FirstChild(); child; child = child->Next)
         if (auto* restriction = As<TRestriction>(child); restriction && restriction->HasEnumeration()) return false;
     return true;
 }
 
-std::string TSimpleType::CustomTypeName() { return FinalTypeName(*this, TypeName(Identifier(Name))); }
+std::string TSimpleType::CustomTypeName() { return FinalTypeName(*this, TypeName(Identifier(Name()))); }
 
 namespace {
 
@@ -247,7 +247,7 @@ namespace {
 std::string_view LastBase(TSimpleType& Type) {
     std::string_view base;
     for (TNodeItem* child = Type.FirstChild(); child; child = child->Next)
-        if (auto* restriction = As<TRestriction>(child)) base = restriction->Base;
+        if (auto* restriction = As<TRestriction>(child)) base = restriction->Base();
     return base;
 }
 
@@ -285,9 +285,9 @@ std::string CustomBaseType(TSimpleType& Type, std::string_view* Unknown) {
         auto* restriction = As<TRestriction>(child);
         if (!restriction) continue;
         bool isUnknown = false;
-        base = restriction->Base.empty() ? std::string("String")
-                                         : NamedTypeReference(index, restriction->Base, &isUnknown, true);
-        if (Unknown) *Unknown = isUnknown ? restriction->Base : std::string_view();
+        base = restriction->Base().empty() ? std::string("String")
+                                         : NamedTypeReference(index, restriction->Base(), &isUnknown, true);
+        if (Unknown) *Unknown = isUnknown ? restriction->Base() : std::string_view();
     }
     return base;
 }
@@ -307,7 +307,7 @@ std::string TSimpleType::CustomTypeDeclaration() {
     const std::string_view raw = GivenUpName(*this);
     if (!raw.empty() || !unknown.empty()) {
         text += " { ";
-        if (!raw.empty()) AppendCommentText(text, Name);
+        if (!raw.empty()) AppendCommentText(text, Name());
         if (!raw.empty() && !unknown.empty()) text += ": ";
         if (!unknown.empty()) {
             text += "unknown type ";

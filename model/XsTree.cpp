@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <forward_list>
+#include <deque>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -38,7 +38,9 @@ constexpr auto CloneFunctionOf() -> TXsdNode* (*)(TNodeArena*, const TXsdNode&) 
 }
 
 #define PSTR(Cls, Prop, Field) \
-    {#Prop, TPropKind::String, [](TXsdNode& n, std::string_view v) { static_cast<Cls&>(n).Field = v; }, nullptr}
+    {#Prop, TPropKind::String, [](TXsdNode& n, TTextRef v) { static_cast<Cls&>(n).F##Field = v; }, nullptr}
+#define PREF(Cls, Prop, RefField) \
+    {#Prop, TPropKind::String, [](TXsdNode& n, TTextRef v) { static_cast<Cls&>(n).RefField = v; }, nullptr}
 #define PCARD(Cls, Prop, Field) \
     {#Prop, TPropKind::Cardinal, nullptr, [](TXsdNode& n, uint32_t v) { static_cast<Cls&>(n).Field = v; }}
 #define POTHER(Prop, Kind) {#Prop, Kind, nullptr, nullptr}
@@ -46,10 +48,10 @@ constexpr auto CloneFunctionOf() -> TXsdNode* (*)(TNodeArena*, const TXsdNode&) 
 const TPropInfo kXsdIdProps[] = {PSTR(TXsdId, ID, ID)};
 const TPropInfo kMinMaxProps[] = {PCARD(TXsdIdMinMax, MinOccurs, MinOccurs), PCARD(TXsdIdMinMax, MaxOccurs, MaxOccurs)};
 const TPropInfo kIdNameProps[] = {PSTR(TXsdIdName, Name, Name)};
-const TPropInfo kNameRefProps[] = {PSTR(TXsdIdNameRef, Name, FName), PSTR(TXsdIdNameRef, Ref, FRef),
-                                   PSTR(TXsdIdNameRef, Refer, FRef)};
+const TPropInfo kNameRefProps[] = {PREF(TXsdIdNameRef, Name, FName), PREF(TXsdIdNameRef, Ref, FRef),
+                                   PREF(TXsdIdNameRef, Refer, FRef)};
 const TPropInfo kAttrElemProps[] = {
-    PSTR(TXsdAttributeElement, TypeValue, FTypeValue), PSTR(TXsdAttributeElement, DefaultValue, FDefaultValue),
+    PREF(TXsdAttributeElement, TypeValue, FTypeValue), PREF(TXsdAttributeElement, DefaultValue, FDefaultValue),
     PSTR(TXsdAttributeElement, Fixed, Fixed), PSTR(TXsdAttributeElement, Form, Form)};
 const TPropInfo kSchemaLocProps[] = {PSTR(TXsdIdSchemaLoc, SchemaLocation, SchemaLocation)};
 const TPropInfo kXpathProps[] = {PSTR(TXsdIdXpath, XPath, XPath)};
@@ -96,6 +98,7 @@ const TPropInfo kRestrictionWordProps[] = {PCARD(TRestrictionWord, Value, Value)
 const TPropInfo kWhiteSpaceProps[] = {POTHER(Value, TPropKind::WhiteSpace)};
 
 #undef PSTR
+#undef PREF
 #undef PCARD
 #undef POTHER
 
@@ -269,9 +272,9 @@ struct TokenBuffer {
 }  // namespace
 
 std::string_view TXsdNode::KeepText(std::string text) {
-    if (!FKept) FKept = std::make_unique<std::forward_list<std::string>>();
-    FKept->push_front(std::move(text));
-    return FKept->front();
+    if (!FKept) FKept = std::make_unique<std::deque<std::string>>();
+    FKept->push_back(std::move(text));
+    return FKept->back();
 }
 
 // Character classes of the tokenizer outside quotes: only these bytes can change its state.
@@ -525,13 +528,43 @@ const FlatProperty* FindFlat(const FlatProperties& flat, std::string_view lower)
 
 }  // namespace
 
+std::string_view TXsdNode::PropertyText(TTextRef Ref) const {
+    const uint32_t index = Ref.Where & ~TTextRef::kKindMask;
+    switch (Ref.Where & TTextRef::kKindMask) {
+        case TTextRef::kRecord:
+            return Properties.begin()[index].AttrValue.substr(Ref.From);
+        case TTextRef::kConstant:
+            return kXsdTypeTable[index].delphi;
+        case TTextRef::kKept:
+            return (*FKept)[index];
+        default:
+            return {};
+    }
+}
+
+TTextRef TXsdNode::RefTo(std::size_t Record, std::string_view Value) {
+    if (Value.empty()) return {};
+    const std::string_view whole = Properties.begin()[Record].AttrValue;
+    if (Record < TTextRef::kRecord && Value.data() >= whole.data() &&
+        Value.data() + Value.size() == whole.data() + whole.size())
+        return {TTextRef::kRecord | uint32_t(Record), uint32_t(Value.data() - whole.data())};
+    for (std::size_t i = 0; i < std::size(kXsdTypeTable); ++i)
+        if (Value.data() == kXsdTypeTable[i].delphi.data()) return {TTextRef::kConstant | uint32_t(i), 0};
+    // Neither (a record past the index range): the node keeps the text itself.
+    KeepText(std::string(Value));
+    const std::size_t kept = FKept->size() - 1;
+    if (kept >= TTextRef::kRecord) throw std::length_error("too many kept texts in one node");
+    return {TTextRef::kKept | uint32_t(kept), 0};
+}
+
 void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
     FlatProperties own;
     const FlatProperties* table = FlatPropertiesOf(node.Info());
     if (!table) table = &(own = Flatten(node.Info()));
     const FlatProperties& flat = *table;
     std::string key;
-    for (const TNodePropertyRec& rec : node.Properties) {
+    for (std::size_t index = 0; index < node.Properties.size(); ++index) {
+        const TNodePropertyRec& rec = node.Properties.begin()[index];
         // NormalizeAttrName, lower-cased whole: the lookup ignores case anyway.
         key.clear();
         for (char c : rec.AttrName)
@@ -546,9 +579,10 @@ void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
         switch (prop->Kind) {
             case TPropKind::String:
                 if (found->typed && !XsdPrefix.empty() && StartsWith(rec.AttrValue, XsdPrefix))
-                    prop->SetString(node, XsdToDelphiType(rec.AttrValue.substr(XsdPrefix.size())));
+                    prop->SetString(node, node.RefTo(index, XsdToDelphiType(rec.AttrValue.substr(XsdPrefix.size()))));
                 else
-                    prop->SetString(node, found->typed ? XsdToDelphiType(rec.AttrValue) : StripPrefix(rec.AttrValue));
+                    prop->SetString(node, node.RefTo(index, found->typed ? XsdToDelphiType(rec.AttrValue)
+                                                                         : StripPrefix(rec.AttrValue)));
                 break;
             case TPropKind::Cardinal:
                 prop->SetCardinal(node, OccursValue(rec.AttrName, rec.AttrValue));

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <forward_list>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,10 +29,24 @@ struct TSchemaIndex;
 
 enum class TPropKind : uint8_t { String, Cardinal, Double, Boolean, WhiteSpace };
 
+// A text property's value in 8 bytes instead of a 16-byte view: a run of one of the
+// node's attribute values (from an offset to the value's end; binding only ever cuts
+// a prefix off), one of the constant Delphi type names, or a text the node keeps. Read
+// it through TXsdNode::PropertyText.
+struct TTextRef {
+    static constexpr uint32_t kNone = 0;
+    static constexpr uint32_t kRecord = 1u << 30;    // low bits: the attribute record's index
+    static constexpr uint32_t kConstant = 2u << 30;  // low bits: the constant's index
+    static constexpr uint32_t kKept = 3u << 30;      // low bits: the kept text's index
+    static constexpr uint32_t kKindMask = 3u << 30;
+    uint32_t Where = kNone;
+    uint32_t From = 0;  // with kRecord: the offset in the record's value
+};
+
 struct TPropInfo {
     const char* Name;  // declared name
     TPropKind Kind;
-    void (*SetString)(TXsdNode&, std::string_view);  // String properties
+    void (*SetString)(TXsdNode&, TTextRef);          // String properties
     void (*SetCardinal)(TXsdNode&, uint32_t);        // Cardinal properties
 };
 
@@ -121,14 +135,29 @@ public:
     // returns a view of it that lives as long as the node.
     std::string_view KeepText(std::string text);
 
+    // The text a property refers to; empty for none.
+    std::string_view PropertyText(TTextRef Ref) const;
+    // The reference to Value, as bound from attribute record Record: a run of that
+    // record's value up to its end, a constant type name, or else a text kept here.
+    TTextRef RefTo(std::size_t Record, std::string_view Value);
+
 protected:
-    // The values and attribute records of another node; texts and records it keeps stay
-    // with it (the copy refers to them, so the copy must not outlive it).
-    TXsdNode(const TXsdNode& Other) : TNodeItem(Other) { Properties.Share(Other.Properties); }
+    // The values and attribute records of another node; its records stay with it (the
+    // copy refers to them, so the copy must not outlive it), its kept texts are copied.
+    TXsdNode(const TXsdNode& Other)
+        : TNodeItem(Other), FKept(Other.FKept ? std::make_unique<std::deque<std::string>>(*Other.FKept) : nullptr) {
+        Properties.Share(Other.Properties);
+    }
 
 private:
-    std::unique_ptr<std::forward_list<std::string>> FKept;
+    // A deque: its texts stay where they are as it grows (records view them).
+    std::unique_ptr<std::deque<std::string>> FKept;
 };
+
+// A published text property: the accessor Prop() and its reference FProp.
+#define VELMORA_TEXT_PROPERTY(Prop)                                   \
+    std::string_view Prop() const { return PropertyText(F##Prop); } \
+    TTextRef F##Prop
 
 class TXsdId : public TXsdNode {
 public:
@@ -136,7 +165,7 @@ public:
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
-    std::string_view ID;
+    VELMORA_TEXT_PROPERTY(ID);
 };
 
 class TDelphi : public TXsdId {
@@ -194,7 +223,7 @@ public:
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
-    std::string_view Name;
+    VELMORA_TEXT_PROPERTY(Name);
 };
 
 class TRestriction;
@@ -207,15 +236,15 @@ public:
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
-    std::string_view Name() const { return FName.empty() ? FRef : FName; }
-    std::string_view NameAttr() const { return FName; }
-    std::string_view Ref() const { return FRef; }  // ref and refer share one value
+    std::string_view Name() const { return FName.Where ? PropertyText(FName) : PropertyText(FRef); }
+    std::string_view NameAttr() const { return PropertyText(FName); }
+    std::string_view Ref() const { return PropertyText(FRef); }  // ref and refer share one value
 
     // The schema node above this one (or the topmost node of a tree without one).
     virtual TNodeItem* SchemaRoot();
 
-    std::string_view FName;
-    std::string_view FRef;
+    TTextRef FName;
+    TTextRef FRef;
 };
 
 // Elements and attributes.
@@ -226,8 +255,8 @@ public:
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
-    std::string_view TypeAttr() const { return FTypeValue; }        // type attribute as bound
-    std::string_view DefaultAttr() const { return FDefaultValue; }  // default attribute as written
+    std::string_view TypeAttr() const { return PropertyText(FTypeValue); }        // type attribute as bound
+    std::string_view DefaultAttr() const { return PropertyText(FDefaultValue); }  // default attribute as written
     std::string TypeValue();     // the resolved type
     std::string DefaultValue();  // the resolved default
 
@@ -235,10 +264,10 @@ public:
     virtual bool FindRestriction(TRestriction*& Restriction);
     virtual std::string DefaultStatements();
 
-    std::string_view FTypeValue;
-    std::string_view FDefaultValue;
-    std::string_view Fixed;
-    std::string_view Form;
+    TTextRef FTypeValue;
+    TTextRef FDefaultValue;
+    VELMORA_TEXT_PROPERTY(Fixed);
+    VELMORA_TEXT_PROPERTY(Form);
 
     // Generator: answers kept per node (the tree does not change once loaded).
     std::shared_ptr<TSchemaIndex> Index;  // the declarations of this node's schema root
@@ -254,7 +283,7 @@ public:
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
-    std::string_view SchemaLocation;
+    VELMORA_TEXT_PROPERTY(SchemaLocation);
     // The loaded document the location names (its identity only), also where its walk
     // was cut because the document is already being walked: the edges of the family's
     // graph of documents. Null where nothing was loaded.
@@ -267,7 +296,7 @@ public:
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
-    std::string_view XPath;
+    VELMORA_TEXT_PROPERTY(XPath);
 };
 
 class TXsdAllSequence : public TDelphiVariables {
@@ -302,23 +331,23 @@ class TAny : public TXsdIdMinMax {
 public:
     using TXsdIdMinMax::TXsdIdMinMax;
     VELMORA_NODE_CLASS(TAny)
-    std::string_view NameSpace;
-    std::string_view ProcessContents;
+    VELMORA_TEXT_PROPERTY(NameSpace);
+    VELMORA_TEXT_PROPERTY(ProcessContents);
 };
 
 class TAnyAttribute : public TXsdId {
 public:
     using TXsdId::TXsdId;
     VELMORA_NODE_CLASS(TAnyAttribute)
-    std::string_view Namespace;
-    std::string_view ProcessContents;
+    VELMORA_TEXT_PROPERTY(Namespace);
+    VELMORA_TEXT_PROPERTY(ProcessContents);
 };
 
 class TAppInfo : public TXsdNode {
 public:
     using TXsdNode::TXsdNode;
     VELMORA_NODE_CLASS(TAppInfo)
-    std::string_view Source;
+    VELMORA_TEXT_PROPERTY(Source);
 };
 
 class TAttribute : public TXsdAttributeElement {
@@ -331,7 +360,7 @@ public:
     bool FindRestriction(TRestriction*& Restriction) override;
     std::string DefaultStatements() override;
     std::string AttributeMember(uint8_t Visibility);
-    std::string_view UseValue;
+    VELMORA_TEXT_PROPERTY(UseValue);
 };
 
 class TAttributeGroup : public TXsdIdNameRef {
@@ -357,7 +386,7 @@ public:
     using TDelphiVariables::TDelphiVariables;
     VELMORA_NODE_CLASS(TComplexContent)
     std::string MemberDeclarations(uint8_t Visibility) override;
-    std::string_view Mixed;
+    VELMORA_TEXT_PROPERTY(Mixed);
 };
 
 class TComplexType : public TXsdIdNameRef {
@@ -372,11 +401,11 @@ public:
     void ClassDeclaration(TClassCollection& Classes, const std::string& ClassName,
                           std::string_view MemberName);
     std::string AttributeMembers(uint8_t Visibility);
-    std::string_view AbstractValue;
-    std::string_view Block;
-    std::string_view Final;
-    std::string_view Nullable;
-    std::string_view Mixed;
+    VELMORA_TEXT_PROPERTY(AbstractValue);
+    VELMORA_TEXT_PROPERTY(Block);
+    VELMORA_TEXT_PROPERTY(Final);
+    VELMORA_TEXT_PROPERTY(Nullable);
+    VELMORA_TEXT_PROPERTY(Mixed);
     // Generator: the index of this node's schema root, kept alive as long as the tree.
     std::shared_ptr<TSchemaIndex> Index;
 };
@@ -385,8 +414,8 @@ class TDocumentation : public TXsdNode {
 public:
     using TXsdNode::TXsdNode;
     VELMORA_NODE_CLASS(TDocumentation)
-    std::string_view Source;
-    std::string_view XmlLang;
+    VELMORA_TEXT_PROPERTY(Source);
+    VELMORA_TEXT_PROPERTY(XmlLang);
 };
 
 class TElement : public TXsdAttributeElement {
@@ -404,13 +433,13 @@ public:
     std::string ElementMember(uint8_t Visibility);
     bool HasSimpleContent();
     std::string SimpleContentAttributes(uint8_t Visibility);
-    std::string_view AbstractValue;
-    std::string_view Block;
-    std::string_view Final;
+    VELMORA_TEXT_PROPERTY(AbstractValue);
+    VELMORA_TEXT_PROPERTY(Block);
+    VELMORA_TEXT_PROPERTY(Final);
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
     bool Nullable = false;
-    std::string_view SubstitutionGroup;
+    VELMORA_TEXT_PROPERTY(SubstitutionGroup);
     // Generator: answers kept per node (the tree does not change once loaded); -1: not yet asked.
     int8_t NeedsClassMemo = -1;
     int8_t SimpleContentMemo = -1;
@@ -436,7 +465,7 @@ class TXsdIdBase : public TDelphiEnum {
 public:
     using TDelphiEnum::TDelphiEnum;
     VELMORA_NODE_CLASS(TXsdIdBase)
-    std::string_view Base;
+    VELMORA_TEXT_PROPERTY(Base);
 };
 
 class TExtension : public TXsdIdBase {
@@ -466,7 +495,7 @@ class TImport : public TXsdIdSchemaLoc {
 public:
     using TXsdIdSchemaLoc::TXsdIdSchemaLoc;
     VELMORA_NODE_CLASS(TImport)
-    std::string_view Namespace;
+    VELMORA_TEXT_PROPERTY(Namespace);
 };
 
 class TInclude : public TXsdIdSchemaLoc {
@@ -493,15 +522,15 @@ class TList : public TXsdId {
 public:
     using TXsdId::TXsdId;
     VELMORA_NODE_CLASS(TList)
-    std::string_view ItemType;
+    VELMORA_TEXT_PROPERTY(ItemType);
 };
 
 class TNotation : public TXsdIdName {
 public:
     using TXsdIdName::TXsdIdName;
     VELMORA_NODE_CLASS(TNotation)
-    std::string_view PublicValue;
-    std::string_view System;
+    VELMORA_TEXT_PROPERTY(PublicValue);
+    VELMORA_TEXT_PROPERTY(System);
 };
 
 class TRedefine : public TXsdIdSchemaLoc {
@@ -559,16 +588,16 @@ public:
     // leads back to it (it stands in a circle of includes).
     bool InCircle = false;
 
-    std::string_view AttributeFromDefault;
-    std::string_view BlockDefault;
-    std::string_view ElementFormDefault;
-    std::string_view FinalDefault;
-    std::string_view TargetNamespace;
-    std::string_view Version;
-    std::string_view XmlnsXsd;
-    std::string_view XmlnsXsi;
-    std::string_view Xmlns;
-    std::string_view XsiSchemaLocation;
+    VELMORA_TEXT_PROPERTY(AttributeFromDefault);
+    VELMORA_TEXT_PROPERTY(BlockDefault);
+    VELMORA_TEXT_PROPERTY(ElementFormDefault);
+    VELMORA_TEXT_PROPERTY(FinalDefault);
+    VELMORA_TEXT_PROPERTY(TargetNamespace);
+    VELMORA_TEXT_PROPERTY(Version);
+    VELMORA_TEXT_PROPERTY(XmlnsXsd);
+    VELMORA_TEXT_PROPERTY(XmlnsXsi);
+    VELMORA_TEXT_PROPERTY(Xmlns);
+    VELMORA_TEXT_PROPERTY(XsiSchemaLocation);
 };
 
 class TSelector : public TXsdIdXpath {
@@ -628,7 +657,7 @@ class TRestrictionString : public TXsdRestrictions {
 public:
     using TXsdRestrictions::TXsdRestrictions;
     VELMORA_NODE_CLASS(TRestrictionString)
-    std::string_view Value;
+    VELMORA_TEXT_PROPERTY(Value);
 };
 
 class TRestrictionDouble : public TXsdRestrictions {
@@ -673,6 +702,7 @@ public:
 };
 
 #undef VELMORA_NODE_CLASS
+#undef VELMORA_TEXT_PROPERTY
 
 // ---------------------------------------------------------------------------
 // Registry and binding.

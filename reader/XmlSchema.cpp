@@ -389,6 +389,32 @@ std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
     return out;
 }
 
+void NormalizeLineBreaksInPlace(std::string& text, std::size_t MaxBytes) {
+    const TLineBreakCount count = CountLineBreaks(text);
+    const std::size_t old = text.size();
+    const std::size_t size = old + count.Crs + count.Lfs - 2 * count.Pairs;
+    if (size > MaxBytes) ThrowTextTooLarge(MaxBytes);
+    if (size == old) return;  // every line break is CR LF already
+    if (size > text.capacity()) ReserveLarge(text, size);
+    text.resize(size);
+    // Back to front: the write position never passes the read position, and once they
+    // meet, everything before them is CR LF already.
+    char* const d = text.data();
+    std::size_t r = old, w = size;
+    while (r < w) {
+        std::size_t s = r;
+        while (s > 0 && d[s - 1] != '\r' && d[s - 1] != '\n') --s;
+        w -= r - s;
+        std::memmove(d + w, d + s, r - s);
+        r = s;
+        if (r == 0) break;
+        const char c = d[--r];
+        if (c == '\n' && r > 0 && d[r - 1] == '\r') --r;
+        d[--w] = '\n';
+        d[--w] = '\r';
+    }
+}
+
 std::optional<std::size_t> ParseByteCount(std::string_view text) {
     std::size_t i = 0, value = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
@@ -580,7 +606,7 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FFailed.clear();
     FCircleToMain = false;
     WalkTags(doc, FileName, nullptr);
-    FAttributes.Release();
+    ReleaseWalkTables();
     if (auto* schema = dynamic_cast<TSchema*>(FRoot->First())) schema->InCircle = FCircleToMain;
     if (FControl) FControl->Nodes.store(FNodes, std::memory_order_relaxed);
 }
@@ -647,6 +673,19 @@ void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* S
             case TTagKind::tagOther:
                 break;
         }
+    }
+}
+
+void TXmlSchema::ReleaseWalkTables() {
+    FAttributes.Release();
+    for (const std::shared_ptr<Document>& d : FDocuments) {
+        std::vector<TXsdNode*>().swap(d->Made);
+        d->MadeInLoad = 0;
+        // The main text is never walked again; an included document may be, by a later
+        // load that shares the cache.
+        if (FCache && d.get() != FMainDocument) continue;
+        std::vector<TTagSpan>().swap(d->Tags);
+        std::vector<Document::Action>().swap(d->Actions);
     }
 }
 
@@ -778,7 +817,7 @@ void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& coun
         std::string name;
         Document* target = nullptr;
         try {
-            target = IncludedDocument(isImport, static_cast<TXsdIdSchemaLoc&>(*proto).SchemaLocation, FileName, name);
+            target = IncludedDocument(isImport, static_cast<TXsdIdSchemaLoc&>(*proto).SchemaLocation(), FileName, name);
         } catch (const ECancelled&) {
             throw;
         } catch (const ELimitError&) {

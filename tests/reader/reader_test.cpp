@@ -109,7 +109,7 @@ TEST(Reader, BindsTheAttributesOfEachTag) {
                      "");
     auto* root = dynamic_cast<TSchema*>(schema.Root().First());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->TargetNamespace, "urn:x");
+    EXPECT_EQ(root->TargetNamespace(), "urn:x");
     auto* element = dynamic_cast<TElement*>(root->FirstChild());
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->NameAttr(), "a");
