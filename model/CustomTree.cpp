@@ -65,7 +65,7 @@ void* TNodeArena::Allocate(std::size_t Size) {
 // ---------------------------------------------------------------------------
 
 void TNodeItem::operator delete(TNodeItem* Item, std::destroying_delete_t) {
-    const bool inArena = Item->FInArena;
+    const bool inArena = Item->FLastAndArena & kInArena;
     Item->~TNodeItem();
     if (!inArena) ::operator delete(Item);
 }
@@ -108,7 +108,7 @@ void TNodeCollection::Clear() {
             TNodeItem* parent = n->Parent;
             TNodeItem* next = n->Next;
             parent->FFirst = next;
-            if (!next) parent->FLast = nullptr;
+            if (!next) parent->SetLastChild(nullptr);
             delete n;
             n = next ? next : parent;
         }

@@ -80,7 +80,7 @@ public:
     static T* Make(TNodeArena* Arena, Args&&... args) {
         if (!Arena) return new T(std::forward<Args>(args)...);
         T* node = new (*Arena) T(std::forward<Args>(args)...);
-        node->FInArena = true;
+        node->FLastAndArena |= kInArena;
         return node;
     }
 
@@ -92,7 +92,7 @@ public:
     // True when the node has a child.
     bool HasChildren() const { return FFirst != nullptr; }
     TNodeItem* FirstChild() const { return FFirst; }
-    TNodeItem* LastChild() const { return FLast; }
+    TNodeItem* LastChild() const { return reinterpret_cast<TNodeItem*>(FLastAndArena & ~kInArena); }
     // Child i (0-based) or nullptr, and the number of children: both walk the sibling
     // list, so a loop over the children follows Next instead.
     TNodeItem* Child(std::size_t i) const;
@@ -107,15 +107,21 @@ protected:
 
 private:
     friend class TNodeCollection;
-    bool FInArena = false;  // set by Make
+    void SetLastChild(TNodeItem* Last) {
+        FLastAndArena = reinterpret_cast<std::uintptr_t>(Last) | (FLastAndArena & kInArena);
+    }
 
 public:
     TNodeItem* Parent = nullptr;
     TNodeItem* Next = nullptr;
 
 private:
+    // The lowest bit of the last child's address (always 0: nodes are aligned) tells
+    // whether this node's memory is an arena's (set by Make): a flag beside the links
+    // would take 8 bytes of every node.
+    static constexpr std::uintptr_t kInArena = 1;
     TNodeItem* FFirst = nullptr;
-    TNodeItem* FLast = nullptr;
+    std::uintptr_t FLastAndArena = 0;
 };
 
 // The root nodes of a tree (a loaded tree has one; hand-built trees in tests may have
@@ -145,11 +151,11 @@ private:
 
 inline void TNodeItem::AddChild(TNodeItem* Item) {
     Item->Parent = this;
-    if (FLast)
-        FLast->Next = Item;
+    if (TNodeItem* last = LastChild())
+        last->Next = Item;
     else
         FFirst = Item;
-    FLast = Item;
+    SetLastChild(Item);
 }
 
 }  // namespace velmora

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
+#include <forward_list>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -37,21 +37,18 @@ constexpr auto CloneFunctionOf() -> TXsdNode* (*)(TNodeArena*, const TXsdNode&) 
         return nullptr;
 }
 
-#define PSTR(Cls, Prop, Field) \
-    {#Prop, TPropKind::String, [](TXsdNode& n, TTextRef v) { static_cast<Cls&>(n).F##Field = v; }, nullptr}
-#define PREF(Cls, Prop, RefField) \
-    {#Prop, TPropKind::String, [](TXsdNode& n, TTextRef v) { static_cast<Cls&>(n).RefField = v; }, nullptr}
+#define PSTR(Cls, Prop, Slot) {#Prop, TPropKind::String, TTextSlot::Slot, nullptr}
 #define PCARD(Cls, Prop, Field) \
-    {#Prop, TPropKind::Cardinal, nullptr, [](TXsdNode& n, uint32_t v) { static_cast<Cls&>(n).Field = v; }}
-#define POTHER(Prop, Kind) {#Prop, Kind, nullptr, nullptr}
+    {#Prop, TPropKind::Cardinal, TTextSlot::None, [](TXsdNode& n, uint32_t v) { static_cast<Cls&>(n).Field = v; }}
+#define POTHER(Prop, Kind) {#Prop, Kind, TTextSlot::None, nullptr}
 
 const TPropInfo kXsdIdProps[] = {PSTR(TXsdId, ID, ID)};
 const TPropInfo kMinMaxProps[] = {PCARD(TXsdIdMinMax, MinOccurs, MinOccurs), PCARD(TXsdIdMinMax, MaxOccurs, MaxOccurs)};
 const TPropInfo kIdNameProps[] = {PSTR(TXsdIdName, Name, Name)};
-const TPropInfo kNameRefProps[] = {PREF(TXsdIdNameRef, Name, FName), PREF(TXsdIdNameRef, Ref, FRef),
-                                   PREF(TXsdIdNameRef, Refer, FRef)};
+const TPropInfo kNameRefProps[] = {PSTR(TXsdIdNameRef, Name, Name), PSTR(TXsdIdNameRef, Ref, Ref),
+                                   PSTR(TXsdIdNameRef, Refer, Ref)};
 const TPropInfo kAttrElemProps[] = {
-    PREF(TXsdAttributeElement, TypeValue, FTypeValue), PREF(TXsdAttributeElement, DefaultValue, FDefaultValue),
+    PSTR(TXsdAttributeElement, TypeValue, TypeValue), PSTR(TXsdAttributeElement, DefaultValue, DefaultValue),
     PSTR(TXsdAttributeElement, Fixed, Fixed), PSTR(TXsdAttributeElement, Form, Form)};
 const TPropInfo kSchemaLocProps[] = {PSTR(TXsdIdSchemaLoc, SchemaLocation, SchemaLocation)};
 const TPropInfo kXpathProps[] = {PSTR(TXsdIdXpath, XPath, XPath)};
@@ -98,7 +95,6 @@ const TPropInfo kRestrictionWordProps[] = {PCARD(TRestrictionWord, Value, Value)
 const TPropInfo kWhiteSpaceProps[] = {POTHER(Value, TPropKind::WhiteSpace)};
 
 #undef PSTR
-#undef PREF
 #undef PCARD
 #undef POTHER
 
@@ -272,9 +268,9 @@ struct TokenBuffer {
 }  // namespace
 
 std::string_view TXsdNode::KeepText(std::string text) {
-    if (!FKept) FKept = std::make_unique<std::deque<std::string>>();
-    FKept->push_back(std::move(text));
-    return FKept->back();
+    if (!FKept) FKept = std::make_unique<std::forward_list<std::string>>();
+    FKept->push_front(std::move(text));
+    return FKept->front();
 }
 
 // Character classes of the tokenizer outside quotes: only these bytes can change its state.
@@ -305,19 +301,26 @@ void TNodePropertyArray::Append(const TNodePropertyRec* Records, std::size_t Cou
 
 void TNodePropertyArray::SetLastValue(std::string_view Value, TNodeArena* Arena) {
     if (FCount == 0) return;
-    if (!FOwned && !Arena) {  // shared or in an arena: this node's own copy first
-        TNodePropertyRec* data = new TNodePropertyRec[FCount];
-        std::copy(FData, FData + FCount, data);
-        FData = data;
-        FOwned = true;
-    } else if (!FOwned) {
+    if (FShared) {  // another node's records: this node's own copy first
         const TNodePropertyRec* old = FData;
-        FData = nullptr;
         const uint32_t count = FCount;
+        FData = nullptr;
         FCount = 0;
+        FShared = false;
         Append(old, count, Arena);
     }
     FData[FCount - 1].AttrValue = Value;
+}
+
+TNodePropertyRec* TNodePropertyArray::Edit() {
+    if (FShared) {
+        TNodePropertyRec* data = new TNodePropertyRec[FCount];
+        std::copy(FData, FData + FCount, data);
+        FData = data;
+        FShared = false;
+        FOwned = true;
+    }
+    return FData;
 }
 
 void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix) {
@@ -528,34 +531,32 @@ const FlatProperty* FindFlat(const FlatProperties& flat, std::string_view lower)
 
 }  // namespace
 
-std::string_view TXsdNode::PropertyText(TTextRef Ref) const {
-    const uint32_t index = Ref.Where & ~TTextRef::kKindMask;
-    switch (Ref.Where & TTextRef::kKindMask) {
-        case TTextRef::kRecord:
-            return Properties.begin()[index].AttrValue.substr(Ref.From);
-        case TTextRef::kConstant:
-            return kXsdTypeTable[index].delphi;
-        case TTextRef::kKept:
-            return (*FKept)[index];
-        default:
-            return {};
+std::string_view TXsdNode::SlotText(TTextSlot Slot) const {
+    for (const TNodePropertyRec* r = Properties.end(); r != Properties.begin();) {
+        --r;
+        if (r->Slot == Slot) return r->Constant ? kXsdTypeTable[r->Constant - 1].delphi : r->AttrValue.substr(r->From);
     }
+    return {};
 }
 
-TTextRef TXsdNode::RefTo(std::size_t Record, std::string_view Value) {
-    if (Value.empty()) return {};
-    const std::string_view whole = Properties.begin()[Record].AttrValue;
-    if (Record < TTextRef::kRecord && Value.data() >= whole.data() &&
-        Value.data() + Value.size() == whole.data() + whole.size())
-        return {TTextRef::kRecord | uint32_t(Record), uint32_t(Value.data() - whole.data())};
+namespace {
+
+// Notes in Rec that it gives Slot the value Value: a run of the record's value up to
+// its end (binding only cuts a prefix off), or a constant type name.
+void BindRecord(TNodePropertyRec& Rec, TTextSlot Slot, std::string_view Value) {
+    Rec.Slot = Slot;
+    Rec.Constant = 0;
+    Rec.From = 0;
     for (std::size_t i = 0; i < std::size(kXsdTypeTable); ++i)
-        if (Value.data() == kXsdTypeTable[i].delphi.data()) return {TTextRef::kConstant | uint32_t(i), 0};
-    // Neither (a record past the index range): the node keeps the text itself.
-    KeepText(std::string(Value));
-    const std::size_t kept = FKept->size() - 1;
-    if (kept >= TTextRef::kRecord) throw std::length_error("too many kept texts in one node");
-    return {TTextRef::kKept | uint32_t(kept), 0};
+        if (Value.data() == kXsdTypeTable[i].delphi.data()) {
+            Rec.Constant = static_cast<uint8_t>(i + 1);
+            return;
+        }
+    const std::string_view whole = Rec.AttrValue;
+    Rec.From = static_cast<uint32_t>(whole.size() - std::min(whole.size(), Value.size()));
 }
+
+}  // namespace
 
 void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
     FlatProperties own;
@@ -563,8 +564,10 @@ void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
     if (!table) table = &(own = Flatten(node.Info()));
     const FlatProperties& flat = *table;
     std::string key;
+    TNodePropertyRec* records = node.Properties.Edit();
     for (std::size_t index = 0; index < node.Properties.size(); ++index) {
-        const TNodePropertyRec& rec = node.Properties.begin()[index];
+        TNodePropertyRec& rec = records[index];
+        rec.Slot = TTextSlot::None;
         // NormalizeAttrName, lower-cased whole: the lookup ignores case anyway.
         key.clear();
         for (char c : rec.AttrName)
@@ -579,10 +582,10 @@ void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
         switch (prop->Kind) {
             case TPropKind::String:
                 if (found->typed && !XsdPrefix.empty() && StartsWith(rec.AttrValue, XsdPrefix))
-                    prop->SetString(node, node.RefTo(index, XsdToDelphiType(rec.AttrValue.substr(XsdPrefix.size()))));
+                    BindRecord(rec, prop->Slot, XsdToDelphiType(rec.AttrValue.substr(XsdPrefix.size())));
                 else
-                    prop->SetString(node, node.RefTo(index, found->typed ? XsdToDelphiType(rec.AttrValue)
-                                                                         : StripPrefix(rec.AttrValue)));
+                    BindRecord(rec, prop->Slot,
+                               found->typed ? XsdToDelphiType(rec.AttrValue) : StripPrefix(rec.AttrValue));
                 break;
             case TPropKind::Cardinal:
                 prop->SetCardinal(node, OccursValue(rec.AttrName, rec.AttrValue));

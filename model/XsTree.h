@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <forward_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,24 +29,22 @@ struct TSchemaIndex;
 
 enum class TPropKind : uint8_t { String, Cardinal, Double, Boolean, WhiteSpace };
 
-// A text property's value in 8 bytes instead of a 16-byte view: a run of one of the
-// node's attribute values (from an offset to the value's end; binding only ever cuts
-// a prefix off), one of the constant Delphi type names, or a text the node keeps. Read
-// it through TXsdNode::PropertyText.
-struct TTextRef {
-    static constexpr uint32_t kNone = 0;
-    static constexpr uint32_t kRecord = 1u << 30;    // low bits: the attribute record's index
-    static constexpr uint32_t kConstant = 2u << 30;  // low bits: the constant's index
-    static constexpr uint32_t kKept = 3u << 30;      // low bits: the kept text's index
-    static constexpr uint32_t kKindMask = 3u << 30;
-    uint32_t Where = kNone;
-    uint32_t From = 0;  // with kRecord: the offset in the record's value
+// The text properties, one value per property name: an attribute record bound to a
+// property notes which one it is, and the property's accessor reads the last record
+// that notes it. A node holds no field for a text property.
+enum class TTextSlot : uint8_t {
+    None,
+    ID, Name, Ref, TypeValue, DefaultValue, Fixed, Form, SchemaLocation, XPath, NameSpace, Namespace,
+    ProcessContents, Source, UseValue, Mixed, AbstractValue, Block, Final, Nullable, XmlLang,
+    SubstitutionGroup, Base, ItemType, PublicValue, System, AttributeFromDefault, BlockDefault,
+    ElementFormDefault, FinalDefault, TargetNamespace, Version, XmlnsXsd, XmlnsXsi, Xmlns,
+    XsiSchemaLocation, Value,
 };
 
 struct TPropInfo {
     const char* Name;  // declared name
     TPropKind Kind;
-    void (*SetString)(TXsdNode&, TTextRef);          // String properties
+    TTextSlot Slot;                                  // String properties
     void (*SetCardinal)(TXsdNode&, uint32_t);        // Cardinal properties
 };
 
@@ -75,6 +73,12 @@ const TPropInfo* FindProperty(const TNodeClassInfo& cls, std::string_view name);
 struct TNodePropertyRec {
     std::string_view AttrName;
     std::string_view AttrValue;
+    // Set by binding: the text property the record gives a value (None: no text
+    // property), and that value: a constant Delphi type name (Constant - 1 in the type
+    // table) or, when Constant is 0, the attribute's value from byte From on.
+    uint32_t From = 0;
+    TTextSlot Slot = TTextSlot::None;
+    uint8_t Constant = 0;
 };
 // A node's attribute records: one array, held in the tree's arena when the node is made
 // during a load, else on the heap. A copy of a node made from the same tag shares the
@@ -92,12 +96,14 @@ public:
         Release();
         FData = Other.FData;
         FCount = Other.FCount;
-        FOwned = false;
+        FShared = true;
     }
     // Appends Count records; the new array comes from Arena (the heap when it is null).
     void Append(const TNodePropertyRec* Records, std::size_t Count, TNodeArena* Arena);
     // Gives the last record the value Value (unsharing the records first).
     void SetLastValue(std::string_view Value, TNodeArena* Arena);
+    // The records to change, this node's own (shared ones are copied to the heap first).
+    TNodePropertyRec* Edit();
 
     const TNodePropertyRec* begin() const { return FData; }
     const TNodePropertyRec* end() const { return FData + FCount; }
@@ -108,11 +114,13 @@ private:
     void Release() {
         if (FOwned) delete[] FData;
         FOwned = false;
+        FShared = false;
     }
 
     TNodePropertyRec* FData = nullptr;
     uint32_t FCount = 0;
-    bool FOwned = false;  // a heap array of this node's own
+    bool FOwned = false;   // a heap array of this node's own
+    bool FShared = false;  // another node's records
 };
 
 enum class TWhiteSpaceValue : uint8_t { preserve, replace, collopase, unknown };
@@ -135,29 +143,21 @@ public:
     // returns a view of it that lives as long as the node.
     std::string_view KeepText(std::string text);
 
-    // The text a property refers to; empty for none.
-    std::string_view PropertyText(TTextRef Ref) const;
-    // The reference to Value, as bound from attribute record Record: a run of that
-    // record's value up to its end, a constant type name, or else a text kept here.
-    TTextRef RefTo(std::size_t Record, std::string_view Value);
+    // The value of a text property as bound: the last record bound to it, or empty.
+    std::string_view SlotText(TTextSlot Slot) const;
 
 protected:
-    // The values and attribute records of another node; its records stay with it (the
-    // copy refers to them, so the copy must not outlive it), its kept texts are copied.
-    TXsdNode(const TXsdNode& Other)
-        : TNodeItem(Other), FKept(Other.FKept ? std::make_unique<std::deque<std::string>>(*Other.FKept) : nullptr) {
-        Properties.Share(Other.Properties);
-    }
+    // The values and attribute records of another node; texts and records it keeps stay
+    // with it (the copy refers to them, so the copy must not outlive it).
+    TXsdNode(const TXsdNode& Other) : TNodeItem(Other) { Properties.Share(Other.Properties); }
 
 private:
-    // A deque: its texts stay where they are as it grows (records view them).
-    std::unique_ptr<std::deque<std::string>> FKept;
+    std::unique_ptr<std::forward_list<std::string>> FKept;
 };
 
-// A published text property: the accessor Prop() and its reference FProp.
-#define VELMORA_TEXT_PROPERTY(Prop)                                   \
-    std::string_view Prop() const { return PropertyText(F##Prop); } \
-    TTextRef F##Prop
+// A published text property: the accessor Prop(), read from the attribute records.
+#define VELMORA_TEXT_PROPERTY(Prop) \
+    std::string_view Prop() const { return SlotText(TTextSlot::Prop); }
 
 class TXsdId : public TXsdNode {
 public:
@@ -236,15 +236,16 @@ public:
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
-    std::string_view Name() const { return FName.Where ? PropertyText(FName) : PropertyText(FRef); }
-    std::string_view NameAttr() const { return PropertyText(FName); }
-    std::string_view Ref() const { return PropertyText(FRef); }  // ref and refer share one value
+    std::string_view Name() const {
+        const std::string_view name = NameAttr();
+        return name.empty() ? Ref() : name;
+    }
+    std::string_view NameAttr() const { return SlotText(TTextSlot::Name); }
+    std::string_view Ref() const { return SlotText(TTextSlot::Ref); }  // ref and refer share one value
 
     // The schema node above this one (or the topmost node of a tree without one).
     virtual TNodeItem* SchemaRoot();
 
-    TTextRef FName;
-    TTextRef FRef;
 };
 
 // Elements and attributes.
@@ -255,8 +256,8 @@ public:
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
-    std::string_view TypeAttr() const { return PropertyText(FTypeValue); }        // type attribute as bound
-    std::string_view DefaultAttr() const { return PropertyText(FDefaultValue); }  // default attribute as written
+    std::string_view TypeAttr() const { return SlotText(TTextSlot::TypeValue); }        // type attribute as bound
+    std::string_view DefaultAttr() const { return SlotText(TTextSlot::DefaultValue); }  // default attribute as written
     std::string TypeValue();     // the resolved type
     std::string DefaultValue();  // the resolved default
 
@@ -264,8 +265,6 @@ public:
     virtual bool FindRestriction(TRestriction*& Restriction);
     virtual std::string DefaultStatements();
 
-    TTextRef FTypeValue;
-    TTextRef FDefaultValue;
     VELMORA_TEXT_PROPERTY(Fixed);
     VELMORA_TEXT_PROPERTY(Form);
 
