@@ -52,6 +52,32 @@ void BM_NodeTree(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// The memory of the loaded tree per node, as counters (bytes the arena handed out and
+// bytes it holds, over the node count): over the synthetic schemas, and over a schema
+// of empty elements only, the smallest node a load makes.
+void ReportTreeBytes(benchmark::State& state, const std::string& text) {
+    velmora::TXmlSchema::TTreeFigures figures;
+    for (auto _ : state) {
+        velmora::TXmlSchema schema;
+        schema.LoadNodes(text, "bench.xsd");
+        figures = schema.TreeFigures();
+    }
+    const double nodes = double(figures.Nodes ? figures.Nodes : 1);
+    state.counters["nodes"] = double(figures.Nodes);
+    state.counters["used_per_node"] = double(figures.ArenaUsed) / nodes;
+    state.counters["held_per_node"] = double(figures.ArenaHeld) / nodes;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_TreeBytesPerNode(benchmark::State& state) { ReportTreeBytes(state, SchemaOf(state.range(0))); }
+
+void BM_EmptyElementBytesPerNode(benchmark::State& state) {
+    std::string text = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n";
+    for (int64_t i = 0; i < state.range(0); ++i) text += "<xs:element/>\n";
+    text += "</xs:schema>\n";
+    ReportTreeBytes(state, text);
+}
+
 // The generator alone: each iteration loads a fresh tree untimed, as the program
 // generates once per load.
 void BM_GenerateUnit(benchmark::State& state) {
@@ -85,6 +111,8 @@ void BM_EndToEnd(benchmark::State& state) {
 BENCHMARK(BM_Preprocess)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CutTags)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadNodes)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeBytesPerNode)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyElementBytesPerNode)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeTree)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateUnit)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EndToEnd)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

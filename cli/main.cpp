@@ -121,9 +121,9 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
              bool last, std::string& result) {
     std::string text;
     try {
-        std::string raw = velmora::ReadFileBytes(path);  // errors name the file
+        text = velmora::ReadFileBytes(path);  // errors name the file
         try {
-            text = velmora::NormalizeLineBreaks(raw);
+            velmora::NormalizeLineBreaksInPlace(text);
         } catch (const std::exception& e) {
             Fail(path, e.what());
             return false;

@@ -27,7 +27,7 @@ void AppendAttributeMember(TGenerationContext& Ctx, const TMemberLines& Out, TAt
     // makes the property read-only; otherwise the write access is WriteSpecifier's.
     const std::string_view type = TypeOf(Ctx, Attribute);
     const std::string note = UnknownTypeNote(Ctx, Attribute);
-    AppendMember(Ctx, Out, TMember{.Name = DeclName(Attribute), .Type = type, .Writable = Attribute.Fixed.empty(),
+    AppendMember(Ctx, Out, TMember{.Name = DeclName(Attribute), .Type = type, .Writable = Attribute.Fixed().empty(),
                               .StoredAsAttribute = true, .Note = note, .Node = &Attribute});
 }
 
@@ -61,8 +61,8 @@ void AppendGroupAttributeMembers(TGenerationContext& Ctx, const TMemberLines& Ou
         if (!group) return;
     }
     // Only the group's own attributes: nested attributeGroup references are not followed.
-    for (std::size_t i = 0; i < group->ChildCount(); ++i)
-        if (auto* attribute = NodeAs<TAttribute>(group->Child(i))) AppendAttributeMember(Ctx, Out, *attribute);
+    for (TNodeItem* child = group->FirstChild(); child; child = child->Next)
+        if (auto* attribute = NodeAs<TAttribute>(child)) AppendAttributeMember(Ctx, Out, *attribute);
 }
 
 }  // namespace velmora

@@ -29,8 +29,7 @@ std::string AttributeMembers(TGenerationContext& Ctx, TComplexType& Node, uint8_
 }
 
 void AppendAttributeMembers(TGenerationContext& Ctx, const TMemberLines& Out, TComplexType& Type) {
-    for (std::size_t i = 0; i < Type.ChildCount(); ++i) {
-        TNodeItem* child = Type.Child(i);
+    for (TNodeItem* child = Type.FirstChild(); child; child = child->Next) {
         if (auto* attribute = NodeAs<TAttribute>(child))
             AppendAttributeMember(Ctx, Out, *attribute);
         else if (auto* group = NodeAs<TAttributeGroup>(child))
@@ -88,8 +87,7 @@ void ClassDeclaration(TGenerationContext& Ctx, TComplexType& Node, const std::st
                       std::string_view MemberName) {
     TClassCollection& Classes = Ctx.Classes;
     bool hasModel = false, hasAttribute = false;
-    for (std::size_t i = 0; i < Node.ChildCount(); ++i) {
-        TNodeItem* child = Node.Child(i);
+    for (TNodeItem* child = Node.FirstChild(); child; child = child->Next) {
         if (auto* model = NodeAs<TDelphiVariables>(child)) {
             hasModel = true;
             // The first registration of a class name wins, whether a type or an element made it.
@@ -120,15 +118,14 @@ void ClassDeclaration(TGenerationContext& Ctx, TComplexType& Node, const std::st
 
 std::string ConstructorStatements(TGenerationContext& Ctx, TComplexType& Node) {
     std::string text;
-    for (std::size_t i = 0; i < Node.ChildCount(); ++i) {
-        TNodeItem* child = Node.Child(i);
+    for (TNodeItem* child = Node.FirstChild(); child; child = child->Next) {
         if (auto* member = NodeAs<TXsdAttributeElement>(child)) {
             text += DefaultStatements(Ctx, *member);
         } else if (NodeIs<TXsdAllSequence>(child)) {
             // Defaults of the particles that have no class of their own; choices,
             // complexContent and deeper particles assign nothing.
-            for (std::size_t j = 0; j < child->ChildCount(); ++j)
-                if (auto* particle = NodeAs<TXsdAttributeElement>(child->Child(j)))
+            for (TNodeItem* item = child->FirstChild(); item; item = item->Next)
+                if (auto* particle = NodeAs<TXsdAttributeElement>(item))
                     if (!NeedsClass(Ctx, *particle)) text += DefaultStatements(Ctx, *particle);
         }
     }

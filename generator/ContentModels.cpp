@@ -42,7 +42,7 @@ private:
         TNodeItem* Node;
         const TNodeItem* Owner;  // the group or complex type being expanded, or nullptr
         TSchemaIndex* Index;
-        std::size_t Next = 0;
+        TNodeItem* Next = nullptr;  // the next child to take
         bool BaseDone = false;
     };
 
@@ -64,7 +64,7 @@ private:
     }
 
     void Push(TKind Kind, TNodeItem& Node, const TNodeItem* Owner, TSchemaIndex& Index) {
-        FStack.push_back(TFrame{Kind, &Node, Owner, &Index});
+        FStack.push_back(TFrame{Kind, &Node, Owner, &Index, Node.FirstChild()});
         if (!Owner) return;
         FActive.push_back(Owner);
         if (!FActiveSet.empty())
@@ -102,8 +102,9 @@ private:
     void Expand() {
         while (!FStack.empty()) {
             TFrame& frame = FStack.back();
-            if (frame.Next < frame.Node->ChildCount()) {
-                TNodeItem* child = frame.Node->Child(frame.Next++);
+            if (frame.Next) {
+                TNodeItem* child = frame.Next;
+                frame.Next = child->Next;
                 TSchemaIndex& index = *frame.Index;
                 switch (frame.Kind) {
                     case TKind::Particles: SequenceChild(*child, index); break;
@@ -167,7 +168,7 @@ private:
     // The base type's content model follows the extension's own members; the base
     // type's own attributes are not copied.
     void BaseTypeMembers(TExtension& Extension, TSchemaIndex& Index) {
-        TComplexType* base = Index.ComplexType(LocalPart(Extension.Base));
+        TComplexType* base = Index.ComplexType(LocalPart(Extension.Base()));
         if (!base) return;
         if (auto* model = NodeAs<TDelphiVariables>(base->FirstChild())) Enter(*model, base, IndexFor(FCtx, *base));
     }

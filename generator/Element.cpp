@@ -110,7 +110,7 @@ void AppendElementMember(TGenerationContext& Ctx, const TMemberLines& Out, TElem
     const bool ownClass = NeedsClass(Ctx, Element);
     // Its own class ("T" + Name, "Array" when it repeats), or its type; a fixed value
     // makes the property read-only, else the write access is " write " + WriteSpecifier.
-    TMember member{.Name = DeclName(Element), .Writable = Element.Fixed.empty(), .Node = &Element};
+    TMember member{.Name = DeclName(Element), .Writable = Element.Fixed().empty(), .Node = &Element};
     std::string qualified;
     if (ownClass) {
         // A reference's class is its declaration's, which that declaration's unit declares

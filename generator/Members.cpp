@@ -236,10 +236,10 @@ std::string EnumAssignment(TGenerationContext& Ctx, std::string_view Target, std
                            TRestriction& Enum) {
     for (TNodeItem* facet = Enum.FirstChild(); facet; facet = facet->Next) {
         auto* enumeration = NodeAs<TEnumeration>(facet);
-        if (!enumeration || !SameText(enumeration->Value, Value)) continue;
+        if (!enumeration || !SameText(enumeration->Value(), Value)) continue;
         if (!QualifiedEnumValues(Ctx, Enum)) return DefaultAssignment(Target, Value, false);
         return DefaultAssignment(
-            Target, QualifiedTypeName(Ctx, Enum, EnumTypeName(Ctx, Enum)) + "." + std::string(enumeration->Value), false);
+            Target, QualifiedTypeName(Ctx, Enum, EnumTypeName(Ctx, Enum)) + "." + std::string(enumeration->Value()), false);
     }
     return CommentedAssignment(Target, Value);
 }

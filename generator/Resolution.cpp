@@ -50,7 +50,7 @@ bool IsIndexed(TNodeItem* Node) {
 
 // The name a node is recorded under: a simpleType's name, a declaration's Name.
 std::string_view NameOf(TXsdNode* Node) {
-    if (auto* simple = NodeAs<TSimpleType>(Node)) return simple->Name;
+    if (auto* simple = NodeAs<TSimpleType>(Node)) return simple->Name();
     return static_cast<TXsdIdNameRef*>(Node)->Name();
 }
 
@@ -307,8 +307,8 @@ std::string NamedTypeReference(TGenerationContext& Ctx, const TSchemaIndex& Inde
     if (auto* simple = NodeAs<TSimpleType>(type)) {
         // A named enumeration is declared under its enumeration type name (TColorType,
         // not TColor): a reference must meet that declaration.
-        for (std::size_t i = 0; i < simple->ChildCount(); ++i)
-            if (auto* restriction = NodeAs<TRestriction>(simple->Child(i)))
+        for (TNodeItem* child = simple->FirstChild(); child; child = child->Next)
+            if (auto* restriction = NodeAs<TRestriction>(child))
                 if (HasEnumeration(*restriction))
                     return QualifiedTypeName(Ctx, *type, EnumTypeName(Ctx, *restriction));
         return QualifiedTypeName(Ctx, *type, CustomTypeName(Ctx, *simple));
@@ -321,7 +321,7 @@ std::string InlineTypeName(TGenerationContext& Ctx, const TSchemaIndex& Index, T
     if (auto* restriction = NodeAs<TRestriction>(&Base))
         if (HasEnumeration(*restriction)) return EnumTypeName(Ctx, *restriction);
     // The base of an inline restriction or extension is a type reference like any other.
-    return NamedTypeReference(Ctx, Index, Base.Base, Unknown);
+    return NamedTypeReference(Ctx, Index, Base.Base(), Unknown);
 }
 
 TXsdIdBase* ChainEnd(TGenerationContext& Ctx, TNodeItem& Node) {
@@ -370,13 +370,13 @@ const TResolvedType& ResolvedType(TGenerationContext& Ctx, TXsdAttributeElement&
             result = NamedTypeReference(Ctx, index, result, &unknown);
         }
     } else if (result.empty()) {
-        for (std::size_t i = 0; i < Node.ChildCount(); ++i) {
-            if (TXsdIdBase* base = ChainEnd(Ctx, *Node.Child(i))) {
+        for (TNodeItem* child = Node.FirstChild(); child; child = child->Next) {
+            if (TXsdIdBase* base = ChainEnd(Ctx, *child)) {
                 result = InlineTypeName(Ctx, index, *base, &unknown);
                 auto* restriction = NodeAs<TRestriction>(base);
                 resolved.Node = restriction && HasEnumeration(*restriction)
                                     ? restriction
-                                    : index.NamedType(LocalPart(base->Base));
+                                    : index.NamedType(LocalPart(base->Base()));
                 break;
             }
         }

@@ -45,7 +45,7 @@ bool CanBeIdentifier(std::string_view value) {
 std::string JoinValues(const TNodeItem& restriction, bool quoted) {
     std::string text;
     for (const TNodeItem* facet = restriction.FirstChild(); facet; facet = facet->Next) {
-        const std::string_view value = static_cast<const TEnumeration*>(facet)->Value;
+        const std::string_view value = static_cast<const TEnumeration*>(facet)->Value();
         if (facet != restriction.FirstChild()) text += ", ";
         if (!quoted) {
             AppendCommentText(text, value);  // the values stand as identifiers or in a comment
@@ -74,7 +74,7 @@ TNamingStep NamingStep(TNodeItem* node) {
     if (auto* complexType = As<TComplexType>(node))
         return DeclName(*complexType).empty() ? TNamingStep{} : TNamingStep{true, false, DeclName(*complexType)};
     if (auto* simpleType = As<TSimpleType>(node))
-        return simpleType->Name.empty() ? TNamingStep{} : TNamingStep{true, false, simpleType->Name};
+        return simpleType->Name().empty() ? TNamingStep{} : TNamingStep{true, false, simpleType->Name()};
     if (Is<TSchema>(node)) return {true, false, {}};
     if (auto* attribute = As<TAttribute>(node)) return {false, true, DeclName(*attribute)};
     return {};
@@ -129,8 +129,8 @@ bool IsEnumType(TDelphiEnum& Node) {
     std::vector<std::string> seen;  // identifiers ignore case: two values may not differ by case alone
     for (TNodeItem* facet = Node.FirstChild(); facet; facet = facet->Next) {
         auto* enumeration = As<TEnumeration>(facet);
-        if (!enumeration || !CanBeIdentifier(enumeration->Value)) return false;
-        seen.push_back(LowerCase(enumeration->Value));
+        if (!enumeration || !CanBeIdentifier(enumeration->Value())) return false;
+        seen.push_back(LowerCase(enumeration->Value()));
     }
     std::sort(seen.begin(), seen.end());
     return std::adjacent_find(seen.begin(), seen.end()) == seen.end();
@@ -153,7 +153,7 @@ std::string EnumTypeName(TGenerationContext& Ctx, TDelphiEnum& Node) {
         return FinalTypeName(Ctx, *restriction, RawEnumTypeName(Ctx, *restriction));
     // A union is named after its simple type.
     auto* simpleType = NodeIs<TUnion>(&Node) ? As<TSimpleType>(Node.Parent) : nullptr;
-    return simpleType ? TypeName(simpleType->Name) : std::string();
+    return simpleType ? TypeName(simpleType->Name()) : std::string();
 }
 
 std::string EnumDeclaration(TGenerationContext& Ctx, TDelphiEnum& Node) {
@@ -211,14 +211,14 @@ std::string EnumArrayDeclaration(TGenerationContext& Ctx, TDelphiEnum& Node) {
 // pure enumeration, a restriction without facets), or of String (a union, a list, a
 // simple type without content).
 bool IsCustomType(TSimpleType& Node) {
-    if (Node.Name.empty()) return false;
+    if (Node.Name().empty()) return false;
     for (TNodeItem* child = Node.FirstChild(); child; child = child->Next)
         if (auto* restriction = As<TRestriction>(child); restriction && HasEnumeration(*restriction)) return false;
     return true;
 }
 
 std::string CustomTypeName(TGenerationContext& Ctx, TSimpleType& Node) {
-    return FinalTypeName(Ctx, Node, TypeName(Identifier(Node.Name)));
+    return FinalTypeName(Ctx, Node, TypeName(Identifier(Node.Name())));
 }
 
 namespace {
@@ -227,7 +227,7 @@ namespace {
 std::string_view LastBase(TSimpleType& Type) {
     std::string_view base;
     for (TNodeItem* child = Type.FirstChild(); child; child = child->Next)
-        if (auto* restriction = As<TRestriction>(child)) base = restriction->Base;
+        if (auto* restriction = As<TRestriction>(child)) base = restriction->Base();
     return base;
 }
 
@@ -260,9 +260,9 @@ std::string CustomBaseType(TGenerationContext& Ctx, TSimpleType& Type, std::stri
         auto* restriction = As<TRestriction>(child);
         if (!restriction) continue;
         bool isUnknown = false;
-        base = restriction->Base.empty() ? std::string("String")
-                                         : NamedTypeReference(Ctx, index, restriction->Base, &isUnknown, true);
-        if (Unknown) *Unknown = isUnknown ? restriction->Base : std::string_view();
+        base = restriction->Base().empty() ? std::string("String")
+                                         : NamedTypeReference(Ctx, index, restriction->Base(), &isUnknown, true);
+        if (Unknown) *Unknown = isUnknown ? restriction->Base() : std::string_view();
     }
     return base;
 }
@@ -282,7 +282,7 @@ std::string CustomTypeDeclaration(TGenerationContext& Ctx, TSimpleType& Node) {
     const std::string_view raw = GivenUpName(Ctx, Node);
     if (!raw.empty() || !unknown.empty()) {
         text += " { ";
-        if (!raw.empty()) AppendCommentText(text, Node.Name);
+        if (!raw.empty()) AppendCommentText(text, Node.Name());
         if (!raw.empty() && !unknown.empty()) text += ": ";
         if (!unknown.empty()) {
             text += "unknown type ";

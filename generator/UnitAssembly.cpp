@@ -160,9 +160,9 @@ std::string UsesClause(TGenerationContext& Ctx, TSchema& Root, std::string_view 
             // name, and a bare "U" would name one that never exists. A redefined document
             // is not read: its unit is none the conversion makes, and the redefinitions
             // are the document's own declarations.
-            if (location && !location->SchemaLocation.empty() && !Is<TRedefine>(child) &&
+            if (location && !location->SchemaLocation().empty() && !Is<TRedefine>(child) &&
                 !(location->Document && Ctx.Merged.count(location->Document)))
-                add(UnitNameFromFile(location->SchemaLocation));
+                add(UnitNameFromFile(location->SchemaLocation()));
         }
         // Units of documents further down whose types the unit names.
         for (const std::string& unit : Ctx.UsedUnits) add(unit);

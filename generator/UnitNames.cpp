@@ -50,7 +50,7 @@ void EnsureNamed(TGenerationContext& Ctx, TNodeItem& Root) {
     for (TRestriction* restriction : enums)
         wanted.insert(LowerCase(enumNames.emplace_back(RawEnumTypeName(Ctx, *restriction))));
     for (TSimpleType* simple : customs)
-        wanted.insert(LowerCase(customNames.emplace_back(Prefixed("T", Identifier(simple->Name)))));
+        wanted.insert(LowerCase(customNames.emplace_back(Prefixed("T", Identifier(simple->Name())))));
     // The class names of the unit. Which elements have a class is worth asking only where
     // the answer can matter: for a name an enumeration or custom type would take, and for
     // the unit's own names, which also decide the qualified references to other units.
@@ -84,8 +84,8 @@ void EnsureNamed(TGenerationContext& Ctx, TNodeItem& Root) {
 std::string OtherUnitOf(TGenerationContext& Ctx, TNodeItem* Root) {
     if (Ctx.Family || !Ctx.UnitRoot || HeldByUnit(Ctx, Root)) return {};
     auto* location = NodeAs<TXsdIdSchemaLoc>(Root->Parent);
-    if (!location || location->SchemaLocation.empty()) return {};
-    return UnitNameFromFile(location->SchemaLocation);
+    if (!location || location->SchemaLocation().empty()) return {};
+    return UnitNameFromFile(location->SchemaLocation());
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ std::vector<std::string> LowerValues(const TRestriction& Enum) {
     std::vector<std::string> values;
     for (const TNodeItem* facet = Enum.FirstChild(); facet; facet = facet->Next)
         if (auto* enumeration = NodeAs<TEnumeration>(const_cast<TNodeItem*>(facet)))
-            values.push_back(LowerCase(enumeration->Value));
+            values.push_back(LowerCase(enumeration->Value()));
     return values;
 }
 

@@ -120,7 +120,7 @@ private:
     }
 
     static std::string_view NameOf(TXsdIdNameRef& n) { return n.Name(); }
-    static std::string_view NameOf(TXsdIdName& n) { return n.Name; }
+    static std::string_view NameOf(TXsdIdName& n) { return n.Name(); }
     static std::string_view NameOf(TNodeItem&) { return {}; }
 
     std::unique_ptr<TXmlSchema> FReader;

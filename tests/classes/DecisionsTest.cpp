@@ -135,12 +135,12 @@ TEST(Rule12, TheRootOfAnIncludedDocumentMakesItsChildrenGlobal) {
         ParseAttributes(*node, tag);
         return node;
     };
-    TXsdNode* schema = add(nullptr, new TSchema(&root), "<xs:schema>");
-    TXsdNode* include = add(schema, new TInclude(schema->Children()), R"(<xs:include schemaLocation="a.xsd"/>)");
-    TXsdNode* included = add(include, new TSchema(include->Children()), "<xs:schema>");
-    auto* element = static_cast<TElement*>(add(included, new TElement(included->Children()), R"(<xs:element name="g" type="xs:int"/>)"));
-    auto* type = static_cast<TComplexType*>(add(included, new TComplexType(included->Children()), R"(<xs:complexType name="T"/>)"));
-    add(type, new TAttribute(type->Children()), R"(<xs:attribute name="a" type="xs:int"/>)");
+    TXsdNode* schema = add(nullptr, new TSchema(), "<xs:schema>");
+    TXsdNode* include = add(schema, new TInclude(), R"(<xs:include schemaLocation="a.xsd"/>)");
+    TXsdNode* included = add(include, new TSchema(), "<xs:schema>");
+    auto* element = static_cast<TElement*>(add(included, new TElement(), R"(<xs:element name="g" type="xs:int"/>)"));
+    auto* type = static_cast<TComplexType*>(add(included, new TComplexType(), R"(<xs:complexType name="T"/>)"));
+    add(type, new TAttribute(), R"(<xs:attribute name="a" type="xs:int"/>)");
     TGenerationContext ctx(*schema);
     EXPECT_TRUE(NeedsClass(ctx, *element));
     EXPECT_NE(ClassFunctions(ctx, *type), "");

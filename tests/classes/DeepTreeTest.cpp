@@ -18,11 +18,11 @@ constexpr int kDepth = 1000000;
 // A tree whose nodes are added one below the other. Tags must outlive the tree.
 class TChain {
 public:
-    TChain() : Schema(new TSchema(&FRoot)), Bottom(Schema) { FRoot.Add(Schema); }
+    TChain() : Schema(new TSchema()), Bottom(Schema) { FRoot.Add(Schema); }
 
     template <class T>
     T* Below(TNodeItem* Parent, std::string_view Tag) {
-        auto* node = new T(Parent->Children());
+        auto* node = new T();
         FRoot.AddChild(node, Parent);
         ParseAttributes(*node, Tag);
         return node;

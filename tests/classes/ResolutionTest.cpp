@@ -94,7 +94,7 @@ TEST(TypeValue, TypesDeclaredInAnIncludedDocumentGetThePrefix) {
         std::string_view name = tag.substr(1, tag.find_first_of(" />") - 1);
         std::string className = "T";
         className += name.substr(name.find(':') + 1);
-        TXsdNode* node = FindNodeClass(className)->Create(parent ? parent->Children() : &root);
+        TXsdNode* node = FindNodeClass(className)->Create(nullptr);
         if (parent)
             root.AddChild(node, parent);
         else

@@ -64,7 +64,7 @@ TEST(TreeSearch, SchemaRootIsTheNearestSchemaAbove) {
     auto* element = dynamic_cast<TElement*>(tree.Add(tree.Add(inner, "<xs:sequence>"), "<xs:element name=\"a\"/>"));
     auto* outer = dynamic_cast<TElement*>(tree.Add(tree.Schema, "<xs:element name=\"b\"/>"));
     TNodeCollection loose;
-    auto* alone = new TElement(&loose);
+    auto* alone = new TElement();
     loose.Add(alone);
     TGenerationContext ctx(*tree.Schema);
     TGenerationContext aloneCtx(*alone);
@@ -83,9 +83,9 @@ TEST(TreeSearch, DeepTreesNeedNoDeepStack) {
     TNodeItem* top = tree.Add(tree.Schema, "<xs:simpleType name=\"Deep\">");
     TNodeItem* node = tree.Add(top, "<xs:restriction>");
     for (int i = 1; i < kLevels; ++i) {
-        TNodeItem* simpleType = new TSimpleType(node->Children());
+        TNodeItem* simpleType = new TSimpleType();
         tree.Root.AddChild(simpleType, node);
-        node = new TRestriction(simpleType->Children());
+        node = new TRestriction();
         tree.Root.AddChild(node, simpleType);
     }
     tree.Add(node, "<xs:enumeration value=\"a\"/>");

@@ -378,7 +378,7 @@ std::vector<std::string> NodeValues(TNodeItem& Top) {
         if (auto* named = dynamic_cast<TXsdIdNameRef*>(n)) line += " name=" + std::string(named->Name());
         if (auto* element = dynamic_cast<TElement*>(n))
             line += " type=" + std::string(element->TypeAttr()) + " max=" + std::to_string(element->MaxOccurs);
-        if (auto* loc = dynamic_cast<TXsdIdSchemaLoc*>(n)) line += " at=" + std::string(loc->SchemaLocation);
+        if (auto* loc = dynamic_cast<TXsdIdSchemaLoc*>(n)) line += " at=" + std::string(loc->SchemaLocation());
         if (node)
             for (const TNodePropertyRec& r : node->Properties)
                 line += " [" + std::string(r.AttrName) + "=" + std::string(r.AttrValue) + "]";
