@@ -16,11 +16,11 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "generator/ClassList.h"
+#include "generator/FlatHash.h"
 #include "model/CustomTree.h"
 #include "model/RunControl.h"
 
@@ -134,7 +134,7 @@ public:
     // use each other in a circle.
     std::unordered_set<const void*> Merged;
     // The enumeration and custom type names declared (lower case).
-    std::unordered_set<std::string> DeclaredTypeNames;
+    TNameSet DeclaredTypeNames;
     bool ScopingDecided = false;
     // Members that had to take another name in their class, by class (lower case) and
     // declaring node's number: their default assignments in that class's constructor go to it.
@@ -145,20 +145,20 @@ public:
     };
     struct TMemberKeyHash {
         std::size_t operator()(const TMemberKey& k) const {
-            return std::hash<std::string>()(k.Class) ^ (std::size_t(k.Node) * 0x9E3779B97F4A7C15ull);
+            return TNameHash()(k.Class) ^ (std::size_t(k.Node) * 0x9E3779B97F4A7C15ull);
         }
     };
-    std::unordered_map<TMemberKey, std::string, TMemberKeyHash> MemberNames;
+    TFlatHash<TMemberKey, std::string, TMemberKeyHash> MemberNames;
     std::string ConstructorClass;  // the class whose constructor is being written (lower case)
     // The node whose declaration each class holds (lower-case class name): names differ
     // only by case, or a type and an element share one, and the first registration wins.
-    std::unordered_map<std::string, TNodeItem*> ClassOwners;
+    TFlatHash<std::string, TNodeItem*, TNameHash> ClassOwners;
     // The type names the unit itself declares or may declare (lower case): a type of
     // another unit with such a name is written qualified by its unit.
-    std::unordered_set<std::string> OwnTypeNames;
+    TNameSet OwnTypeNames;
     // Units of other documents that the unit's declarations name, in order of first use.
     std::vector<std::string> UsedUnits;
-    std::unordered_set<std::string> UsedUnitSet;  // the same, lower case
+    TNameSet UsedUnitSet;  // the same, lower case
 
 private:
     struct TIndexDeleter {

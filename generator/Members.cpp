@@ -104,7 +104,8 @@ void AppendMember(TGenerationContext& Ctx, const TMemberLines& Out, const TMembe
     if (renamed) {
         name = changed;
         if (Ctx.InUnit() && Member.Node && Out.Names)
-            Ctx.MemberNames[{LowerCase(Out.Names->Class), Member.Node->Number}] = changed;
+            Ctx.MemberNames.Insert(TGenerationContext::TMemberKey{LowerCase(Out.Names->Class), Member.Node->Number})
+                .Second = changed;
     }
     if (std::string* fields = Out.Fields) {
         MakeRoom(*fields, Member);
@@ -290,22 +291,25 @@ std::string BareDefaultAssignment(TGenerationContext& Ctx, std::string_view Targ
 
 std::string DefaultTarget(TGenerationContext& Ctx, const TXsdIdNameRef& Declaration) {
     if (Ctx.InUnit()) {
-        auto it = Ctx.MemberNames.find({Ctx.ConstructorClass, Declaration.Number});
-        if (it != Ctx.MemberNames.end()) return IsReservedWord(it->second) ? it->second + "__" : it->second;
+        if (const auto* renamed = Ctx.MemberNames.Find(TGenerationContext::TMemberKey{Ctx.ConstructorClass, Declaration.Number}))
+            return IsReservedWord(renamed->Second) ? renamed->Second + "__" : renamed->Second;
     }
     return IdentifierName(Declaration);
 }
 
 void NoteClassOwner(TGenerationContext& Ctx, std::string_view ClassName, TNodeItem& Owner) {
-    if (Ctx.InUnit()) Ctx.ClassOwners.emplace(LowerCase(ClassName), &Owner);
+    if (!Ctx.InUnit()) return;
+    bool first = false;
+    auto& entry = Ctx.ClassOwners.Insert(LowerCase(ClassName), &first);
+    if (first) entry.Second = &Owner;
 }
 
 std::string OwnConstructorStatements(TGenerationContext& Ctx, std::string_view ClassName, TDelphiClass& Writer) {
     std::string statements = ConstructorStatements(Ctx, Writer);
     if (statements.empty() || !Ctx.InUnit()) return statements;
-    auto it = Ctx.ClassOwners.find(LowerCase(ClassName));
-    if (it == Ctx.ClassOwners.end() || it->second == &Writer) return statements;
-    TNodeItem* owner = it->second;
+    const auto* known = Ctx.ClassOwners.Find(LowerCase(ClassName));
+    if (!known || known->Second == &Writer) return statements;
+    TNodeItem* owner = known->Second;
     // An anonymous type's class is its element's.
     if (auto* type = NodeAs<TComplexType>(owner); type && !NeedsClass(Ctx, *type) && NodeIs<TElement>(type->Parent))
         owner = type->Parent;

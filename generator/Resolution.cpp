@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "generator/ClassTemplates.h"
+#include "generator/FlatHash.h"
 #include "generator/Members.h"
 #include "generator/Names.h"
 #include "generator/NodeKind.h"
@@ -30,11 +31,6 @@ bool DerivesFrom(const TNodeClassInfo* Class, const TNodeClassInfo& Base) {
     for (; Class; Class = Class->Base)
         if (Class == &Base) return true;
     return false;
-}
-
-uint32_t HashOf(std::string_view Name) {
-    const uint64_t h = std::hash<std::string_view>()(Name);
-    return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 // What the index holds: simple types, complex types, and declarations (Ref empty).
@@ -86,25 +82,19 @@ struct TLoadIndex {
         TXsdNode* Node;
         uint32_t Order;  // pre-order number in the indexed tree
     };
-    // Open addressing with linear probing, at most half full; Count 0 marks a free slot.
-    struct TSlot {
-        uint32_t Hash = 0;
-        uint32_t Begin = 0;  // the name's run in Entries
+    // A name's run in Entries.
+    struct TRun {
+        uint32_t Begin = 0;
         uint32_t Count = 0;
     };
 
-    const TSlot* Probe(std::string_view Name) const {
-        if (Slots.empty()) return nullptr;
-        const uint32_t hash = HashOf(Name);
-        const std::size_t mask = Slots.size() - 1;
-        for (std::size_t i = hash & mask; Slots[i].Count; i = (i + 1) & mask) {
-            const TSlot& slot = Slots[i];
-            if (slot.Hash == hash && NameOf(Entries[slot.Begin].Node) == Name) return &slot;
-        }
-        return nullptr;
+    const TRun* Probe(std::string_view Name) const {
+        const auto* entry = Names.Find(Name);
+        return entry ? &entry->Second : nullptr;
     }
 
-    std::vector<TSlot> Slots;
+    // The names are views of the loaded text, as long-lived as the tree.
+    TFlatHash<std::string_view, TRun, TNameHash> Names;
     std::vector<TEntry> Entries;
     std::vector<TSchemaIndex> Roots;  // the indexed top and every schema node below it
     std::vector<uint32_t> RootAt;     // by node number: a root's place in Roots
@@ -143,13 +133,10 @@ TLoadIndex* BuildIndex(TNodeItem& Top, std::size_t NodeCount) {
         if (IsIndexed(&node)) ++indexed;
         return TWalkStep::Descend;
     });
-    std::size_t slots = 16;
-    while (slots < 2 * indexed) slots *= 2;
-    if (indexed) load->Slots = FreshVector<TLoadIndex::TSlot>(slots);
-    const std::size_t mask = slots - 1;
-    // The slot of each indexed node, in document order; a new name's slot remembers one
-    // node of that name (in Begin, as a place in `named`) until the runs are laid out.
-    std::vector<uint32_t> slotOf = FreshVector<uint32_t>(indexed);
+    // The run of each indexed node's name, in document order: the table is sized for
+    // every name at once, so a run stays where it is.
+    load->Names.Reserve(indexed);
+    std::vector<TLoadIndex::TRun*> runOf = FreshVector<TLoadIndex::TRun*>(indexed);
     std::vector<TXsdNode*> named = FreshVector<TXsdNode*>(indexed);
     std::size_t n = 0;
     uint32_t last = 0;
@@ -160,36 +147,25 @@ TLoadIndex* BuildIndex(TNodeItem& Top, std::size_t NodeCount) {
         if (NodeIs<TSchema>(&node)) openRoot(node, depth);
         if (!IsIndexed(&node)) return TWalkStep::Descend;
         auto* xsd = static_cast<TXsdNode*>(&node);
-        const std::string_view name = NameOf(xsd);
-        const uint32_t hash = HashOf(name);
-        std::size_t i = hash & mask;
-        for (;; i = (i + 1) & mask) {
-            TLoadIndex::TSlot& slot = load->Slots[i];
-            if (!slot.Count) {
-                slot = TLoadIndex::TSlot{hash, static_cast<uint32_t>(n), 0};
-                break;
-            }
-            if (slot.Hash == hash && NameOf(named[slot.Begin]) == name) break;
-        }
-        ++load->Slots[i].Count;
+        TLoadIndex::TRun& run = load->Names.Insert(NameOf(xsd)).Second;
+        ++run.Count;
         named[n] = xsd;
-        slotOf[n++] = static_cast<uint32_t>(i);
+        runOf[n++] = &run;
         return TWalkStep::Descend;
     });
     closeRoots(0, last);
     if (indexed == 0) return load.release();
     uint32_t next = 0;
-    for (TLoadIndex::TSlot& slot : load->Slots) {
-        if (!slot.Count) continue;
-        slot.Begin = next;
-        next += slot.Count;
-        slot.Count = 0;  // counts again while placing
-    }
+    load->Names.ForEach([&](auto& entry) {
+        entry.Second.Begin = next;
+        next += entry.Second.Count;
+        entry.Second.Count = 0;  // counts again while placing
+    });
     // Each node into its run, with its number.
     load->Entries = FreshVector<TLoadIndex::TEntry>(indexed);
     for (std::size_t k = 0; k < indexed; ++k) {
-        TLoadIndex::TSlot& slot = load->Slots[slotOf[k]];
-        load->Entries[slot.Begin + slot.Count++] = TLoadIndex::TEntry{named[k], named[k]->Number};
+        TLoadIndex::TRun& run = *runOf[k];
+        load->Entries[run.Begin + run.Count++] = TLoadIndex::TEntry{named[k], named[k]->Number};
     }
     return load.release();
 }
@@ -206,7 +182,7 @@ TLoadIndex& TGenerationContext::Index() {
 }
 
 TXsdNode* TSchemaIndex::Find(const void* Kind, std::string_view Name) const {
-    const TLoadIndex::TSlot* slot = Load->Probe(Name);
+    const TLoadIndex::TRun* slot = Load->Probe(Name);
     if (!slot) return nullptr;
     const TLoadIndex::TEntry* run = Load->Entries.data() + slot->Begin;
     const TLoadIndex::TEntry* end = run + slot->Count;

@@ -1,6 +1,5 @@
 #include "generator/UnitAssembly.h"
 
-#include <unordered_set>
 #include <vector>
 
 #include "generator/ClassList.h"
@@ -213,18 +212,18 @@ std::string CustomTypesSection(TGenerationContext& Ctx, TSchema& Root) {
     std::string body;
     // An alias can only name a type declared before it: a custom type whose base is a
     // later custom type of the unit follows that one. Document order otherwise.
-    std::unordered_set<const TNodeItem*> written;
-    std::unordered_set<const TNodeItem*> ofUnit;
+    // Per node number: the simple types of the unit, and those written.
+    std::vector<bool> ofUnit(Ctx.NodeCount()), written(Ctx.NodeCount());
     WalkUnitNodes(Ctx, Root, [&](TNodeItem& node) {
-        if (Is<TSimpleType>(&node)) ofUnit.insert(&node);
+        if (Is<TSimpleType>(&node)) ofUnit[node.Number] = true;
     });
     std::vector<TSimpleType*> chain;
     WalkUnitNodes(Ctx, Root, [&](TNodeItem& node) {
         auto* simpleType = As<TSimpleType>(&node);
-        if (!simpleType || written.count(simpleType)) return;
+        if (!simpleType || written[node.Number]) return;
         chain.clear();
-        for (TSimpleType* t = simpleType; t && ofUnit.count(t) && !written.count(t); t = CustomBase(Ctx, *t)) {
-            written.insert(t);  // also ends a circle of bases
+        for (TSimpleType* t = simpleType; t && ofUnit[t->Number] && !written[t->Number]; t = CustomBase(Ctx, *t)) {
+            written[t->Number] = true;  // also ends a circle of bases
             chain.push_back(t);
         }
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) body += CustomTypeDeclaration(Ctx, *(*it));

@@ -46,32 +46,33 @@ void EnsureNamed(TGenerationContext& Ctx, TNodeItem& Root) {
         }
     });
     std::vector<std::string> enumNames, customNames;
-    std::unordered_set<std::string> wanted;  // the names the enumerations and custom types would take
+    TNameSet wanted;  // the names the enumerations and custom types would take
     for (TRestriction* restriction : enums)
-        wanted.insert(LowerCase(enumNames.emplace_back(RawEnumTypeName(Ctx, *restriction))));
+        wanted.Insert(LowerCase(enumNames.emplace_back(RawEnumTypeName(Ctx, *restriction))));
     for (TSimpleType* simple : customs)
-        wanted.insert(LowerCase(customNames.emplace_back(Prefixed("T", Identifier(simple->Name())))));
+        wanted.Insert(LowerCase(customNames.emplace_back(Prefixed("T", Identifier(simple->Name())))));
     // The class names of the unit. Which elements have a class is worth asking only where
     // the answer can matter: for a name an enumeration or custom type would take, and for
     // the unit's own names, which also decide the qualified references to other units.
     const bool own = &Root == Ctx.UnitRoot;
-    std::unordered_set<std::string> taken;
+    TNameSet taken;
     for (TXsdIdNameRef* node : classes) {
         const std::string lower = LowerCase(Prefixed("T", Identifier(DeclName(*node))));
         const bool element = !NodeIs<TComplexType>(node);  // an element or a repeated group: an array too
-        if (!own && !wanted.count(lower) && !wanted.count(lower + "2") && !(element && wanted.count(lower + "array")))
+        if (!own && !wanted.Contains(lower) && !wanted.Contains(lower + "2") &&
+            !(element && wanted.Contains(lower + "array")))
             continue;
         if (!NodeIs<TGroup>(node) && !NeedsClass(Ctx, *node)) continue;
-        taken.insert(lower);
-        taken.insert(lower + "2");
-        if (element) taken.insert(lower + "array");
+        taken.Insert(lower);
+        taken.Insert(lower + "2");
+        if (element) taken.Insert(lower + "array");
     }
     auto name = [&](TNodeItem& declaration, const std::string& raw) {
         if (raw.empty()) return;
         std::string final = raw;
-        for (int n = 2; !taken.insert(LowerCase(final)).second; ++n) final = raw + "_" + std::to_string(n);
+        for (int n = 2; !taken.Insert(LowerCase(final)); ++n) final = raw + "_" + std::to_string(n);
         if (final != raw) Ctx.RenamedFrom.Set(declaration, raw);
-        Ctx.DeclaredTypeNames.insert(LowerCase(final));
+        Ctx.DeclaredTypeNames.Insert(LowerCase(final));
         Ctx.FinalNames.Set(declaration, std::move(final));
     };
     for (std::size_t i = 0; i < enums.size(); ++i) name(*enums[i], enumNames[i]);
@@ -168,21 +169,21 @@ void DecideEnumScoping(TGenerationContext& Ctx, TNodeItem& Root) {
     if (!Ctx.InUnit() || Ctx.ScopingDecided) return;
     Ctx.ScopingDecided = true;
     EnsureNamed(Ctx, Root);
-    std::unordered_set<std::string> identifiers;
-    for (std::string_view name : kFrameIdentifiers) identifiers.emplace(name);
-    for (std::size_t i = 0; i < Classes.Count(); ++i) identifiers.insert(LowerCase(Classes.Items(i).StringClassName));
-    identifiers.insert(Ctx.DeclaredTypeNames.begin(), Ctx.DeclaredTypeNames.end());
-    std::unordered_set<std::string> values;
+    TNameSet identifiers;
+    for (std::string_view name : kFrameIdentifiers) identifiers.Insert(name);
+    for (std::size_t i = 0; i < Classes.Count(); ++i) identifiers.Insert(LowerCase(Classes.Items(i).StringClassName));
+    Ctx.DeclaredTypeNames.ForEach([&](std::string_view name) { identifiers.Insert(name); });
+    TNameSet values;
     ForEachUnitNode(Root, Ctx.Family, &Ctx.Merged, [&](TNodeItem& node) {
         auto* restriction = NodeAs<TRestriction>(&node);
         if (!restriction || !IsEnumType(*restriction)) return;
         const std::vector<std::string> own = LowerValues(*restriction);
         bool clash = false;
-        for (const std::string& value : own) clash = clash || identifiers.count(value) || values.count(value);
+        for (const std::string& value : own) clash = clash || identifiers.Contains(value) || values.Contains(value);
         if (clash)
             Ctx.ScopedEnums[restriction->Number] = true;
         else
-            values.insert(own.begin(), own.end());
+            for (const std::string& value : own) values.Insert(value);
     });
 }
 
@@ -198,14 +199,14 @@ bool QualifiedEnumValues(TGenerationContext& Ctx, TRestriction& Enum) {
 void NoteUse(TGenerationContext& Ctx, TNodeItem& Node) {
     if (!Ctx.InUnit()) return;
     std::string unit = OtherUnitOf(Ctx, SchemaRootOf(Ctx, Node));
-    if (unit.empty() || !Ctx.UsedUnitSet.insert(LowerCase(unit)).second) return;
+    if (unit.empty() || !Ctx.UsedUnitSet.Insert(LowerCase(unit))) return;
     Ctx.UsedUnits.push_back(std::move(unit));
 }
 
 std::string QualifiedTypeName(TGenerationContext& Ctx, TNodeItem& Declaration, std::string Name) {
     if (Ctx.Family || !Ctx.UnitRoot) return Name;
     EnsureNamed(Ctx, *Ctx.UnitRoot);
-    if (!Ctx.OwnTypeNames.count(LowerCase(Name))) return Name;
+    if (!Ctx.OwnTypeNames.Contains(LowerCase(Name))) return Name;
     std::string unit = OtherUnitOf(Ctx, SchemaRootOf(Ctx, Declaration));
     if (unit.empty()) return Name;
     return unit + "." + Name;
