@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "generator/UnitAssembly.h"
 #include "reader/XmlSchema.h"
 
 namespace {
@@ -51,7 +52,7 @@ void BM_GenerateClasses(benchmark::State& state) {
         auto schema = std::make_unique<velmora::TXmlSchema>();
         schema->LoadNodes(text, "bench.xsd");
         state.ResumeTiming();
-        const std::string unit = schema->GenerateUnit("bench.xsd", "Programmer", "Company");
+        const std::string unit = velmora::GenerateUnit(schema->MainSchema(), "bench.xsd", "Programmer", "Company");
         unitBytes = unit.size();
         state.PauseTiming();
         schema.reset();  // the tree is freed untimed

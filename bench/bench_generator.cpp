@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "generator/UnitAssembly.h"
 #include "reader/XmlSchema.h"
 
 namespace {
@@ -58,7 +59,7 @@ void GenerateFrom(benchmark::State& state, const std::string& text) {
         auto schema = std::make_unique<velmora::TXmlSchema>();
         schema->LoadNodes(text, "bench.xsd");
         state.ResumeTiming();
-        benchmark::DoNotOptimize(schema->GenerateUnit("bench.xsd", "Programmer", "Company"));
+        benchmark::DoNotOptimize(velmora::GenerateUnit(schema->MainSchema(), "bench.xsd", "Programmer", "Company"));
         state.PauseTiming();
         schema.reset();  // the tree is freed untimed
         state.ResumeTiming();

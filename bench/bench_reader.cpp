@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "generator/UnitAssembly.h"
 #include "bench/SyntheticSchema.h"
 #include "reader/XmlSchema.h"
 
@@ -51,6 +52,32 @@ void BM_NodeTree(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// The memory of the loaded tree per node, as counters (bytes the arena handed out and
+// bytes it holds, over the node count): over the synthetic schemas, and over a schema
+// of empty elements only, the smallest node a load makes.
+void ReportTreeBytes(benchmark::State& state, const std::string& text) {
+    velmora::TXmlSchema::TTreeFigures figures;
+    for (auto _ : state) {
+        velmora::TXmlSchema schema;
+        schema.LoadNodes(text, "bench.xsd");
+        figures = schema.TreeFigures();
+    }
+    const double nodes = double(figures.Nodes ? figures.Nodes : 1);
+    state.counters["nodes"] = double(figures.Nodes);
+    state.counters["used_per_node"] = double(figures.ArenaUsed) / nodes;
+    state.counters["held_per_node"] = double(figures.ArenaHeld) / nodes;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_TreeBytesPerNode(benchmark::State& state) { ReportTreeBytes(state, SchemaOf(state.range(0))); }
+
+void BM_EmptyElementBytesPerNode(benchmark::State& state) {
+    std::string text = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n";
+    for (int64_t i = 0; i < state.range(0); ++i) text += "<xs:element/>\n";
+    text += "</xs:schema>\n";
+    ReportTreeBytes(state, text);
+}
+
 // The generator alone: each iteration loads a fresh tree untimed, as the program
 // generates once per load.
 void BM_GenerateUnit(benchmark::State& state) {
@@ -60,7 +87,7 @@ void BM_GenerateUnit(benchmark::State& state) {
         auto schema = std::make_unique<velmora::TXmlSchema>();
         schema->LoadNodes(text, "bench.xsd");
         state.ResumeTiming();
-        benchmark::DoNotOptimize(schema->GenerateUnit("bench.xsd", "Programmer", "Company"));
+        benchmark::DoNotOptimize(velmora::GenerateUnit(schema->MainSchema(), "bench.xsd", "Programmer", "Company"));
         state.PauseTiming();
         schema.reset();  // the tree is freed untimed
         state.ResumeTiming();
@@ -74,7 +101,7 @@ void BM_EndToEnd(benchmark::State& state) {
     for (auto _ : state) {
         velmora::TXmlSchema schema;
         schema.LoadNodes(velmora::NormalizeLineBreaks(text), "bench.xsd");
-        benchmark::DoNotOptimize(schema.GenerateUnit("bench.xsd", "Programmer", "Company"));
+        benchmark::DoNotOptimize(velmora::GenerateUnit(schema.MainSchema(), "bench.xsd", "Programmer", "Company"));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
@@ -84,6 +111,8 @@ void BM_EndToEnd(benchmark::State& state) {
 BENCHMARK(BM_Preprocess)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CutTags)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadNodes)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeBytesPerNode)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyElementBytesPerNode)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeTree)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateUnit)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EndToEnd)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

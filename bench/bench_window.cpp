@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/UnitAssembly.h"
 #include "SyntheticSchema.h"
 #include "reader/XmlSchema.h"
 #include "ui/MainWindow.h"
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     const double syncGap = LongestGap([&] {
         velmora::TXmlSchema direct;
         direct.LoadNodes(w.memInput()->Bytes(), "");
-        w.memOutput()->SetBytes(velmora::NormalizeLineBreaks(direct.GenerateUnit("", "", "")));
+        w.memOutput()->SetBytes(velmora::NormalizeLineBreaks(velmora::GenerateUnit(direct.MainSchema(), "", "", "")));
         QCoreApplication::processEvents();
     });
     const double syncTotal = Seconds(TClock::now() - syncStart);

@@ -23,6 +23,7 @@
 #include "reader/FetchRoutes.h"
 #include "reader/FileIO.h"
 #include "reader/XmlCatalogs.h"
+#include "generator/UnitAssembly.h"
 #include "reader/XmlSchema.h"
 
 namespace {
@@ -120,9 +121,9 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
              bool last, std::string& result) {
     std::string text;
     try {
-        std::string raw = velmora::ReadFileBytes(path);  // errors name the file
+        text = velmora::ReadFileBytes(path);  // errors name the file
         try {
-            text = velmora::NormalizeLineBreaks(raw);
+            velmora::NormalizeLineBreaksInPlace(text);
         } catch (const std::exception& e) {
             Fail(path, e.what());
             return false;
@@ -146,7 +147,8 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
         }
         schema->LoadNodesOwned(std::move(text), path);
         result = opt.tree ? schema->NodeTree()
-                          : schema->GenerateUnit(path, opt.programmer, opt.company, velmora::TUnitOptions{opt.family});
+                          : velmora::GenerateUnit(schema->MainSchema(), path, opt.programmer, opt.company,
+                                                  velmora::TUnitOptions{opt.family});
         if (last && kKeepLastTree) gLastSchema = schema.release();
     } catch (const std::bad_alloc&) {
         Fail(path, "out of memory");

@@ -1,3 +1,4 @@
+#include "generator/UnitAssembly.h"
 #include "fuzz/FuzzInput.h"
 
 #include <stdlib.h>
@@ -128,7 +129,7 @@ TRunResult Run(TXmlSchema& schema, const std::string& main, const std::string& m
     schema.SetLoadLimits(limits);
     try {
         schema.LoadNodes(main, mainName);
-        result.Unit = schema.GenerateUnit(mainName, "Fuzz", "Fuzz");
+        result.Unit = GenerateUnit(schema.MainSchema(), mainName, "Fuzz", "Fuzz");
         result.Tree = schema.NodeTree();
         result.Converted = true;
     } catch (const ESchemaError& e) {

@@ -4,73 +4,65 @@
 #include "generator/Names.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
+#include "generator/NodeOperations.h"
 #include "generator/Resolution.h"
 
 namespace velmora {
 
-bool TAttribute::HasAttributes() { return false; }
+std::string WriteSpecifier(TAttribute& Node) { return Prefixed(" write F", Identifier(DeclName(Node))); }
 
-std::string TAttribute::ClassFunctions(TStringList&, TClassCollection&) { return {}; }
-
-std::string TAttribute::WriteSpecifier() { return Prefixed(" write F", Identifier(DeclName(*this))); }
-
-bool TAttribute::FindRestriction(TRestriction*& Restriction) {
-    Restriction = RestrictionBelow(*this);
+bool FindRestriction(TAttribute& Node, TRestriction*& Restriction) {
+    Restriction = RestrictionBelow(Node);
     return Restriction != nullptr;
 }
 
-std::string TAttribute::AttributeMember(uint8_t Visibility) {
+std::string AttributeMember(TGenerationContext& Ctx, TAttribute& Node, uint8_t Visibility) {
     std::string text;
-    AppendAttributeMember(LinesOf(text, Visibility), *this);
+    AppendAttributeMember(Ctx, LinesOf(text, Visibility), Node);
     return text;
 }
 
-void AppendAttributeMember(const TMemberLines& Out, TAttribute& Attribute) {
+void AppendAttributeMember(TGenerationContext& Ctx, const TMemberLines& Out, TAttribute& Attribute) {
     // Unlike an element, an attribute is never typed with a holder class. A fixed value
     // makes the property read-only; otherwise the write access is WriteSpecifier's.
-    const std::string_view type = TypeOf(Attribute);
-    const std::string note = UnknownTypeNote(Attribute);
-    AppendMember(Out, TMember{.Name = DeclName(Attribute), .Type = type, .Writable = Attribute.Fixed.empty(),
+    const std::string_view type = TypeOf(Ctx, Attribute);
+    const std::string note = UnknownTypeNote(Ctx, Attribute);
+    AppendMember(Ctx, Out, TMember{.Name = DeclName(Attribute), .Type = type, .Writable = Attribute.Fixed().empty(),
                               .StoredAsAttribute = true, .Note = note, .Node = &Attribute});
 }
 
-std::string TAttribute::DefaultStatements() {
+std::string DefaultStatements(TGenerationContext& Ctx, TAttribute& Node) {
     // A reference inherits its declaration's default.
-    const std::string value = DefaultValue();
+    const std::string value = DefaultValue(Ctx, Node);
     if (value.empty()) return {};
-    const std::string_view type = TypeOf(*this);
+    const std::string_view type = TypeOf(Ctx, Node);
     bool quoted = type == "String";
     TRestriction* restriction = nullptr;
-    if (!quoted && FindRestriction(restriction)) {
+    if (!quoted && FindRestriction(Node, restriction)) {
         // An enumeration whose values are no identifiers is declared as a String; any
         // other restriction keeps its base's type, whose literal form decides below.
-        quoted = restriction->HasEnumeration() && !restriction->IsEnumType();
+        quoted = HasEnumeration(*restriction) && !IsEnumType(*restriction);
     }
-    if (quoted) return DefaultAssignment(DefaultTarget(*this), value, true);
-    return BareDefaultAssignment(DefaultTarget(*this), value, type, TypeNode, restriction);
+    if (quoted) return DefaultAssignment(DefaultTarget(Ctx, Node), value, true);
+    return BareDefaultAssignment(Ctx, DefaultTarget(Ctx, Node), value, type, TypeNodeOf(Ctx, Node), restriction);
 }
 
-bool TAttributeGroup::HasAttributes() { return false; }
-
-bool TAttributeGroup::HasContent() { return false; }
-
-std::string TAttributeGroup::GroupAttributeMembers(uint8_t Visibility) {
+std::string GroupAttributeMembers(TGenerationContext& Ctx, TAttributeGroup& Node, uint8_t Visibility) {
     std::string text;
-    AppendGroupAttributeMembers(LinesOf(text, Visibility), *this);
+    AppendGroupAttributeMembers(Ctx, LinesOf(text, Visibility), Node);
     return text;
 }
 
-void AppendGroupAttributeMembers(const TMemberLines& Out, TAttributeGroup& Group) {
+void AppendGroupAttributeMembers(TGenerationContext& Ctx, const TMemberLines& Out, TAttributeGroup& Group) {
     TXsdIdNameRef* group = &Group;
     if (!Group.Ref().empty()) {
         // An unresolved reference contributes nothing.
-        std::shared_ptr<TSchemaIndex> hold;
-        group = IndexFor(Group, hold).Declaration(TAttributeGroup::ClassInfo, RefName(Group));
+        group = IndexFor(Ctx, Group).Declaration(TAttributeGroup::ClassInfo, RefName(Group));
         if (!group) return;
     }
     // Only the group's own attributes: nested attributeGroup references are not followed.
-    for (std::size_t i = 0; i < group->ChildCount(); ++i)
-        if (auto* attribute = NodeAs<TAttribute>(group->Child(i))) AppendAttributeMember(Out, *attribute);
+    for (TNodeItem* child = group->FirstChild(); child; child = child->Next)
+        if (auto* attribute = NodeAs<TAttribute>(child)) AppendAttributeMember(Ctx, Out, *attribute);
 }
 
 }  // namespace velmora

@@ -10,32 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "generator/FlatHash.h"
+
 namespace velmora {
-
-// A set of names with ASCII letter case ignored. The names sit in one array (short
-// ones inside their string, without a heap block of their own) and the lookup is one
-// flat table of hashes and positions, probed linearly: a unit of 100,000 classes asks
-// it several times per class.
-class TNoCaseSet {
-public:
-    // Adds a copy of Name unless an equal name is there; true when added.
-    bool Insert(std::string_view Name);
-    bool Contains(std::string_view Name) const;
-    std::size_t size() const { return FNames.size(); }
-
-private:
-    struct TSlot {
-        uint32_t Hash = 0;
-        uint32_t Place = 0;  // position in FNames + 1; 0 marks a free slot
-    };
-    static uint32_t HashOf(std::string_view Name);
-    // The slot that holds Name, or the free slot where it would go.
-    std::size_t SlotOf(std::string_view Name, uint32_t Hash) const;
-    void Grow();
-
-    std::vector<std::string> FNames;
-    std::vector<TSlot> FSlots;
-};
 
 struct TClassItem {
     std::string StringClassName;

@@ -4,34 +4,36 @@
 #include "generator/ClassTemplates.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
+#include "generator/NodeOperations.h"
 #include "generator/Resolution.h"
 #include "model/Text.h"
 #include "generator/TreeSearch.h"
 
 namespace velmora {
 
-bool TComplexType::NeedsClass() { return !DeclName(*this).empty(); }
+bool NeedsClass(TGenerationContext&, TComplexType& Node) { return !DeclName(Node).empty(); }
 
-std::string TComplexType::ClassTypeName() { return NeedsClass() ? Prefixed("T", Identifier(DeclName(*this))) : std::string(); }
-
-void TComplexType::DeclareClasses(TClassCollection& Classes) {
-    // An anonymous type is declared by its element, under the element's class name.
-    if (NeedsClass()) ClassDeclaration(Classes, ClassTypeName(), NameAttr());
+std::string ClassTypeName(TGenerationContext& Ctx, TComplexType& Node) {
+    return NeedsClass(Ctx, Node) ? Prefixed("T", Identifier(DeclName(Node))) : std::string();
 }
 
-std::string TComplexType::AttributeMembers(uint8_t Visibility) {
+void DeclareClasses(TGenerationContext& Ctx, TComplexType& Node) {
+    // An anonymous type is declared by its element, under the element's class name.
+    if (NeedsClass(Ctx, Node)) ClassDeclaration(Ctx, Node, ClassTypeName(Ctx, Node), Node.NameAttr());
+}
+
+std::string AttributeMembers(TGenerationContext& Ctx, TComplexType& Node, uint8_t Visibility) {
     std::string text;
-    AppendAttributeMembers(LinesOf(text, Visibility), *this);
+    AppendAttributeMembers(Ctx, LinesOf(text, Visibility), Node);
     return text;
 }
 
-void AppendAttributeMembers(const TMemberLines& Out, TComplexType& Type) {
-    for (std::size_t i = 0; i < Type.ChildCount(); ++i) {
-        TNodeItem* child = Type.Child(i);
+void AppendAttributeMembers(TGenerationContext& Ctx, const TMemberLines& Out, TComplexType& Type) {
+    for (TNodeItem* child = Type.FirstChild(); child; child = child->Next) {
         if (auto* attribute = NodeAs<TAttribute>(child))
-            AppendAttributeMember(Out, *attribute);
+            AppendAttributeMember(Ctx, Out, *attribute);
         else if (auto* group = NodeAs<TAttributeGroup>(child))
-            AppendGroupAttributeMembers(Out, *group);
+            AppendGroupAttributeMembers(Ctx, Out, *group);
     }
 }
 
@@ -40,20 +42,21 @@ namespace {
 // The class of a complex type with a content model: the type's own attributes come
 // before the particles in both sections.
 // Both sections are written in one pass over the attributes and particles.
-std::string ContentModelClass(TComplexType& Type, TDelphiVariables& Model, std::string_view ClassName) {
+std::string ContentModelClass(TGenerationContext& Ctx, TComplexType& Type, TDelphiVariables& Model,
+                              std::string_view ClassName) {
     std::string fields, properties;
     TMemberNames names(ClassName);
     const TMemberLines lines{&fields, &properties, &names};
-    AppendAttributeMembers(lines, Type);
-    AppendModelMembers(lines, Model);
-    fields += Model.PrivateDeclarations();
-    return ClassFrame(ClassName, fields, Model.PublicDeclarations(), properties);
+    AppendAttributeMembers(Ctx, lines, Type);
+    AppendModelMembers(Ctx, lines, Model);
+    fields += PrivateDeclarations(Model);
+    return ClassFrame(ClassName, fields, PublicDeclarations(Model), properties);
 }
 
-std::string AttributesOnlyClass(TComplexType& Type, std::string_view ClassName) {
+std::string AttributesOnlyClass(TGenerationContext& Ctx, TComplexType& Type, std::string_view ClassName) {
     std::string fields, properties;
     TMemberNames names(ClassName);
-    AppendAttributeMembers({&fields, &properties, &names}, Type);
+    AppendAttributeMembers(Ctx, {&fields, &properties, &names}, Type);
     return ClassFrame(ClassName, fields, kConstructorDeclaration, properties);
 }
 
@@ -62,39 +65,38 @@ std::string AttributesOnlyClass(TComplexType& Type, std::string_view ClassName) 
 // typed with it meet a class. A simpleContent type holds its value as a member named
 // after the type, typed like an inline type, followed by the attributes of its subtree;
 // an empty type is a class with its constructor alone.
-std::string SimpleContentTypeClass(TComplexType& Type, std::string_view ClassName) {
+std::string SimpleContentTypeClass(TGenerationContext& Ctx, TComplexType& Type, std::string_view ClassName) {
     std::string fields, properties;
     if (auto* content = NodeAs<TSimpleContent>(Type.FirstChild())) {
-        TSchemaIndex& index = IndexFor(Type);
-        TXsdIdBase* base = ChainEnd(index, *content);
-        std::string valueType = base ? InlineTypeName(index, *base) : std::string();
+        TSchemaIndex& index = IndexFor(Ctx, Type);
+        TXsdIdBase* base = ChainEnd(Ctx, *content);
+        std::string valueType = base ? InlineTypeName(Ctx, index, *base) : std::string();
         if (valueType.empty()) valueType = "String";
         const std::string_view name = DeclName(Type);
         TMemberNames names(ClassName);
         const TMemberLines lines{&fields, &properties, &names};
-        AppendMember(lines, TMember{.Name = name, .Type = valueType});
-        SubtreeAttributeMembers(lines, Type);
+        AppendMember(Ctx, lines, TMember{.Name = name, .Type = valueType});
+        SubtreeAttributeMembers(Ctx, lines, Type);
     }
     return ClassFrame(ClassName, fields, kConstructorDeclaration, properties);
 }
 
 }  // namespace
 
-void TComplexType::ClassDeclaration(TClassCollection& Classes, const std::string& ClassName,
-                                    std::string_view MemberName) {
-    IndexFor(*this);  // kept by the type for the lookups of its members
+void ClassDeclaration(TGenerationContext& Ctx, TComplexType& Node, const std::string& ClassName,
+                      std::string_view MemberName) {
+    TClassCollection& Classes = Ctx.Classes;
     bool hasModel = false, hasAttribute = false;
-    for (std::size_t i = 0; i < ChildCount(); ++i) {
-        TNodeItem* child = Child(i);
+    for (TNodeItem* child = Node.FirstChild(); child; child = child->Next) {
         if (auto* model = NodeAs<TDelphiVariables>(child)) {
             hasModel = true;
             // The first registration of a class name wins, whether a type or an element made it.
             if (!Classes.ClassExists(ClassName)) {
-                Classes.AddClass(ClassName, ContentModelClass(*this, *model, ClassName), false);
-                NoteClassOwner(ClassName, *this);
+                Classes.AddClass(ClassName, ContentModelClass(Ctx, Node, *model, ClassName), false);
+                NoteClassOwner(Ctx, ClassName, Node);
             }
-            if ((HasAttributes() && HasContent()) || FirstChildIsAttribute(*this))
-                HolderClassFor(ClassName, MemberName, Classes);
+            if ((HasAttributes(Ctx, Node) && HasContent(Ctx, Node)) || FirstChildIsAttribute(Node))
+                HolderClassFor(Ctx, ClassName, MemberName);
         } else if (NodeIs<TAttribute>(child) || NodeIs<TAttributeGroup>(child)) {
             hasAttribute = true;
         }
@@ -103,48 +105,48 @@ void TComplexType::ClassDeclaration(TClassCollection& Classes, const std::string
     const bool exists = Classes.ClassExists(ClassName);
     if (hasAttribute) {
         if (!exists) {
-            Classes.AddClass(ClassName, AttributesOnlyClass(*this, ClassName), false);
-            NoteClassOwner(ClassName, *this);
+            Classes.AddClass(ClassName, AttributesOnlyClass(Ctx, Node, ClassName), false);
+            NoteClassOwner(Ctx, ClassName, Node);
         }
         // The holder's constructor is written whoever declared the class: declare it too.
-        if (FirstChildIsAttribute(*this)) HolderClassFor(ClassName, MemberName, Classes);
+        if (FirstChildIsAttribute(Node)) HolderClassFor(Ctx, ClassName, MemberName);
     } else if (!exists) {
-        Classes.AddClass(ClassName, SimpleContentTypeClass(*this, ClassName), false);
-        NoteClassOwner(ClassName, *this);
+        Classes.AddClass(ClassName, SimpleContentTypeClass(Ctx, Node, ClassName), false);
+        NoteClassOwner(Ctx, ClassName, Node);
     }
 }
 
-std::string TComplexType::ConstructorStatements() {
+std::string ConstructorStatements(TGenerationContext& Ctx, TComplexType& Node) {
     std::string text;
-    for (std::size_t i = 0; i < ChildCount(); ++i) {
-        TNodeItem* child = Child(i);
+    for (TNodeItem* child = Node.FirstChild(); child; child = child->Next) {
         if (auto* member = NodeAs<TXsdAttributeElement>(child)) {
-            text += member->DefaultStatements();
+            text += DefaultStatements(Ctx, *member);
         } else if (NodeIs<TXsdAllSequence>(child)) {
             // Defaults of the particles that have no class of their own; choices,
             // complexContent and deeper particles assign nothing.
-            for (std::size_t j = 0; j < child->ChildCount(); ++j)
-                if (auto* particle = NodeAs<TXsdAttributeElement>(child->Child(j)))
-                    if (!particle->NeedsClass()) text += particle->DefaultStatements();
+            for (TNodeItem* item = child->FirstChild(); item; item = item->Next)
+                if (auto* particle = NodeAs<TXsdAttributeElement>(item))
+                    if (!NeedsClass(Ctx, *particle)) text += DefaultStatements(Ctx, *particle);
         }
     }
     return text;
 }
 
-std::string TComplexType::ClassFunctions(TStringList& Done, TClassCollection&) {
+std::string ClassFunctions(TGenerationContext& Ctx, TComplexType& Node) {
     // Every named type has its class, at the top of its document or in a redefine.
-    if (!NeedsClass() || !(IsGlobal(*this) || NodeIs<TRedefine>(Parent))) return {};
-    const std::string name = ClassTypeName();
-    const bool holderOption = HasAttributes() && HasContent();
+    if (!NeedsClass(Ctx, Node) || !(IsGlobal(Node) || NodeIs<TRedefine>(Node.Parent))) return {};
+    TStringList& Done = Ctx.ImplementedClasses;
+    const std::string name = ClassTypeName(Ctx, Node);
+    const bool holderOption = HasAttributes(Ctx, Node) && HasContent(Ctx, Node);
     std::string text;
     if (!Done.Contains(name)) {
         Done.Add(name);
         // Defaults go to the members as this class named them.
-        if (TGenerationScope* scope = TGenerationScope::Active()) scope->ConstructorClass = LowerCase(name);
-        text += ConstructorText(name, holderOption, OwnConstructorStatements(name, *this));
+        Ctx.ConstructorClass = LowerCase(name);
+        text += ConstructorText(name, holderOption, OwnConstructorStatements(Ctx, name, Node));
     }
     const std::string holder = name + "2";
-    if ((holderOption || FirstChildIsAttribute(*this)) && !Done.Contains(holder)) {
+    if ((holderOption || FirstChildIsAttribute(Node)) && !Done.Contains(holder)) {
         Done.Add(holder);
         text += ConstructorText(holder, false, {});
     }

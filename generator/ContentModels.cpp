@@ -19,7 +19,7 @@ namespace {
 
 class TMemberWriter {
 public:
-    explicit TMemberWriter(const TMemberLines& Out) : FOut(Out) {}
+    TMemberWriter(TGenerationContext& Ctx, const TMemberLines& Out) : FCtx(Ctx), FOut(Out) {}
 
     void ModelMembers(TDelphiVariables& Model) {
         Enter(Model, ExpandedDeclaration(Model), Held(Model));
@@ -42,7 +42,7 @@ private:
         TNodeItem* Node;
         const TNodeItem* Owner;  // the group or complex type being expanded, or nullptr
         TSchemaIndex* Index;
-        std::size_t Next = 0;
+        TNodeItem* Next = nullptr;  // the next child to take
         bool BaseDone = false;
     };
 
@@ -52,13 +52,8 @@ private:
         return NodeIs<TComplexType>(parent) || NodeIs<TGroup>(parent) ? parent : nullptr;
     }
 
-    // The index of Node's schema root, kept alive while the expansion runs.
-    TSchemaIndex& Held(TNodeItem& Node) {
-        std::shared_ptr<TSchemaIndex> hold;
-        TSchemaIndex& index = IndexFor(Node, hold);
-        if (hold) FHolds.push_back(std::move(hold));
-        return index;
-    }
+    // The declarations Node sees.
+    TSchemaIndex& Held(TNodeItem& Node) { return IndexFor(FCtx, Node); }
 
     // The declarations being expanded, innermost last. The path is short in real
     // schemas; a long one is searched through a set.
@@ -69,7 +64,7 @@ private:
     }
 
     void Push(TKind Kind, TNodeItem& Node, const TNodeItem* Owner, TSchemaIndex& Index) {
-        FStack.push_back(TFrame{Kind, &Node, Owner, &Index});
+        FStack.push_back(TFrame{Kind, &Node, Owner, &Index, Node.FirstChild()});
         if (!Owner) return;
         FActive.push_back(Owner);
         if (!FActiveSet.empty())
@@ -107,8 +102,9 @@ private:
     void Expand() {
         while (!FStack.empty()) {
             TFrame& frame = FStack.back();
-            if (frame.Next < frame.Node->ChildCount()) {
-                TNodeItem* child = frame.Node->Child(frame.Next++);
+            if (frame.Next) {
+                TNodeItem* child = frame.Next;
+                frame.Next = child->Next;
                 TSchemaIndex& index = *frame.Index;
                 switch (frame.Kind) {
                     case TKind::Particles: SequenceChild(*child, index); break;
@@ -130,7 +126,7 @@ private:
     // all, a group reference and a wildcard contribute nothing.
     void SequenceChild(TNodeItem& Child, TSchemaIndex& Index) {
         if (auto* element = NodeAs<TElement>(&Child))
-            AppendElementMember(FOut, *element);
+            AppendElementMember(FCtx, FOut, *element);
         else if (NodeIs<TChoice>(&Child))
             Enter(Child, nullptr, Index);
     }
@@ -139,7 +135,7 @@ private:
     // becomes members of the class.
     void ChoiceChild(TNodeItem& Child, TSchemaIndex& Index) {
         if (auto* element = NodeAs<TElement>(&Child))
-            AppendElementMember(FOut, *element);
+            AppendElementMember(FCtx, FOut, *element);
         else if (NodeIs<TXsdAllSequence>(&Child))
             Enter(Child, nullptr, Index);
         else if (auto* group = NodeAs<TGroup>(&Child))
@@ -148,9 +144,9 @@ private:
 
     void ExtensionChild(TNodeItem& Child) {
         if (auto* attribute = NodeAs<TAttribute>(&Child))
-            AppendAttributeMember(FOut, *attribute);
+            AppendAttributeMember(FCtx, FOut, *attribute);
         else if (auto* element = NodeAs<TElement>(&Child))
-            AppendElementMember(FOut, *element);
+            AppendElementMember(FCtx, FOut, *element);
     }
 
     void GroupReferenceMembers(TGroup& Group, TSchemaIndex& Index) {
@@ -159,7 +155,7 @@ private:
             // A repeated group reference is one member typed as an array of the group,
             // named like the group.
             const std::string_view name = DeclName(Group);
-            AppendMember(FOut, TMember{.Name = name, .Type = name, .TypePrefix = "T", .TypeSuffix = "Array"});
+            AppendMember(FCtx, FOut, TMember{.Name = name, .Type = name, .TypePrefix = "T", .TypeSuffix = "Array"});
             return;
         }
         auto* decl = NodeAs<TGroup>(Index.Declaration(TGroup::ClassInfo, RefName(Group)));
@@ -172,44 +168,28 @@ private:
     // The base type's content model follows the extension's own members; the base
     // type's own attributes are not copied.
     void BaseTypeMembers(TExtension& Extension, TSchemaIndex& Index) {
-        TComplexType* base = Index.ComplexType(LocalPart(Extension.Base));
+        TComplexType* base = Index.ComplexType(LocalPart(Extension.Base()));
         if (!base) return;
-        if (auto* model = NodeAs<TDelphiVariables>(base->FirstChild())) Enter(*model, base, IndexFor(*base));
+        if (auto* model = NodeAs<TDelphiVariables>(base->FirstChild())) Enter(*model, base, IndexFor(FCtx, *base));
     }
 
+    TGenerationContext& FCtx;
     TMemberLines FOut;
     std::vector<TFrame> FStack;
     static constexpr std::size_t kLinearPath = 32;
     std::vector<const TNodeItem*> FActive;
     std::unordered_set<const TNodeItem*> FActiveSet;
-    std::vector<std::shared_ptr<TSchemaIndex>> FHolds;  // indexes of nodes that keep none
 };
 
 }  // namespace
 
-void AppendModelMembers(const TMemberLines& Out, TDelphiVariables& Model) { TMemberWriter(Out).ModelMembers(Model); }
-
-std::string TXsdAllSequence::MemberDeclarations(uint8_t Visibility) {
-    std::string text;
-    AppendModelMembers(LinesOf(text, Visibility), *this);
-    return text;
+void AppendModelMembers(TGenerationContext& Ctx, const TMemberLines& Out, TDelphiVariables& Model) {
+    TMemberWriter(Ctx, Out).ModelMembers(Model);
 }
 
-std::string TChoice::MemberDeclarations(uint8_t Visibility) {
+std::string ExtensionMembers(TGenerationContext& Ctx, TExtension& Extension, uint8_t Visibility) {
     std::string text;
-    AppendModelMembers(LinesOf(text, Visibility), *this);
-    return text;
-}
-
-std::string TComplexContent::MemberDeclarations(uint8_t Visibility) {
-    std::string text;
-    AppendModelMembers(LinesOf(text, Visibility), *this);
-    return text;
-}
-
-std::string ExtensionMembers(TExtension& Extension, uint8_t Visibility) {
-    std::string text;
-    TMemberWriter(LinesOf(text, Visibility)).ExtensionMembers(Extension);
+    TMemberWriter(Ctx, LinesOf(text, Visibility)).ExtensionMembers(Extension);
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include "generator/ClassTemplates.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
+#include "generator/NodeOperations.h"
 #include "generator/Resolution.h"
 #include "model/Text.h"
 #include "generator/TreeSearch.h"
@@ -26,15 +27,15 @@ bool IsLeaf(const TNodeItem& Element) {
 
 // What the registration and constructor rules ask of one element, asked once.
 struct TElementFacts {
-    explicit TElementFacts(TElement& Element)
+    TElementFacts(TGenerationContext& Ctx, TElement& Element)
         : Repeats(Element.MaxOccurs > 1),
           MinimumAboveOne(Element.MinOccurs > 1),
           Reference(!Element.Ref().empty()),
           Leaf(IsLeaf(Element)),
           Global(IsGlobal(Element)),
-          SimpleContent(Element.HasSimpleContent()),
-          Content(Element.HasContent()),
-          Attributes(Element.HasAttributes()),
+          SimpleContent(HasSimpleContent(Ctx, Element)),
+          Content(HasContent(Ctx, Element)),
+          Attributes(HasAttributes(Ctx, Element)),
           TypeWithAttributesFirst(FirstChildIsAttribute(Element.FirstChild())) {}
 
     // Does the element's class get a holder class (the tail of its registration)?
@@ -51,14 +52,14 @@ struct TElementFacts {
 
 // The class of a leaf or simple-content element: one value member, always writable,
 // followed for simple content by the attributes of its subtree.
-std::string ValueClass(TElement& Element, std::string_view ClassName, bool WithAttributes) {
+std::string ValueClass(TGenerationContext& Ctx, TElement& Element, std::string_view ClassName, bool WithAttributes) {
     std::string fields, properties;
     TMemberNames names(ClassName);
     const TMemberLines lines{&fields, &properties, &names};
-    const std::string_view type = TypeOf(Element);
-    const std::string note = UnknownTypeNote(Element);
-    AppendMember(lines, TMember{.Name = DeclName(Element), .Type = type, .Note = note, .Node = &Element});
-    if (WithAttributes) SubtreeAttributeMembers(lines, Element);
+    const std::string_view type = TypeOf(Ctx, Element);
+    const std::string note = UnknownTypeNote(Ctx, Element);
+    AppendMember(Ctx, lines, TMember{.Name = DeclName(Element), .Type = type, .Note = note, .Node = &Element});
+    if (WithAttributes) SubtreeAttributeMembers(Ctx, lines, Element);
     return ClassFrame(ClassName, fields, kConstructorDeclaration, properties);
 }
 
@@ -72,42 +73,42 @@ void ArrayType(const TElementFacts& Facts, const std::string& ClassName, bool Fo
 }
 
 // What follows the registration of the element's own class: its holder, its array type.
-void ClassTail(TElement& Element, const TElementFacts& Facts, const std::string& ClassName,
-               TClassCollection& Classes) {
-    if (Facts.HolderWanted()) HolderClassFor(ClassName, DeclName(Element), Classes);
-    if (Facts.Repeats) ArrayType(Facts, ClassName, false, Classes);
+void ClassTail(TGenerationContext& Ctx, TElement& Element, const TElementFacts& Facts, const std::string& ClassName) {
+    if (Facts.HolderWanted()) HolderClassFor(Ctx, ClassName, DeclName(Element));
+    if (Facts.Repeats) ArrayType(Facts, ClassName, false, Ctx.Classes);
 }
 
 }  // namespace
 
-void TElement::DeclareClasses(TClassCollection& Classes) {
-    if (!NeedsClass()) return;
-    const TElementFacts facts(*this);
-    const std::string name = ClassTypeName();
+void DeclareClasses(TGenerationContext& Ctx, TElement& Node) {
+    if (!NeedsClass(Ctx, Node)) return;
+    TClassCollection& Classes = Ctx.Classes;
+    const TElementFacts facts(Ctx, Node);
+    const std::string name = ClassTypeName(Ctx, Node);
     const bool declares = !facts.Reference && !Classes.ClassExists(name);
     // A leaf that must occur more than once needs its class as a repeated one does: its
     // member is typed with it.
     if (facts.Leaf && (facts.Global || ((facts.Repeats || facts.MinimumAboveOne) && !facts.Reference))) {
         if (declares) {
-            Classes.AddClass(name, ValueClass(*this, name, false), false);
-            NoteClassOwner(name, *this);
+            Classes.AddClass(name, ValueClass(Ctx, Node, name, false), false);
+            NoteClassOwner(Ctx, name, Node);
         }
-        ClassTail(*this, facts, name, Classes);
+        ClassTail(Ctx, Node, facts, name);
     } else if (facts.SimpleContent) {
         if (declares) {
-            Classes.AddClass(name, ValueClass(*this, name, true), false);
-            NoteClassOwner(name, *this);
+            Classes.AddClass(name, ValueClass(Ctx, Node, name, true), false);
+            NoteClassOwner(Ctx, name, Node);
         }
-        ClassTail(*this, facts, name, Classes);
-    } else if (auto* type = NodeAs<TComplexType>(FirstChild())) {
-        if (declares) type->ClassDeclaration(Classes, name, NameAttr());
-        ClassTail(*this, facts, name, Classes);
+        ClassTail(Ctx, Node, facts, name);
+    } else if (auto* type = NodeAs<TComplexType>(Node.FirstChild())) {
+        if (declares) ClassDeclaration(Ctx, *type, name, Node.NameAttr());
+        ClassTail(Ctx, Node, facts, name);
     } else if (facts.Reference && facts.Repeats) {
         // A repeated reference: an array of holders of the referenced element's class,
         // which the referenced element's unit declares.
-        if (TElement* decl = NodeAs<TElement>(IndexFor(*this).Declaration(TElement::ClassInfo, RefName(*this))))
-            NoteUse(*decl);
-        HolderClassFor(name, DeclName(*this), Classes);
+        if (TElement* decl = NodeAs<TElement>(IndexFor(Ctx, Node).Declaration(TElement::ClassInfo, RefName(Node))))
+            NoteUse(Ctx, *decl);
+        HolderClassFor(Ctx, name, DeclName(Node));
         ArrayType(facts, name, true, Classes);
     }
     // A reference that occurs once registers nothing: its declaration does.
@@ -136,10 +137,11 @@ bool WantsHolderOption(TElement& Element, const TElementFacts& Facts) {
 }
 
 // The element's type is a declaration that has a holder class of its own.
-bool TypeHasHolder(TElement& Element) {
+bool TypeHasHolder(TGenerationContext& Ctx, TElement& Element) {
     if (Element.TypeAttr().empty()) return false;
-    TXsdIdNameRef* decl = IndexFor(Element).Declaration(TXsdIdNameRef::ClassInfo, LocalPart(Element.TypeAttr()));
-    return decl && decl->HasAttributes() && decl->HasContent();
+    TXsdIdNameRef* decl =
+        IndexFor(Ctx, Element).Declaration(TXsdIdNameRef::ClassInfo, LocalPart(Element.TypeAttr()));
+    return decl && HasAttributes(Ctx, *decl) && HasContent(Ctx, *decl);
 }
 
 bool WantsHolderConstructor(const TElementFacts& Facts) {
@@ -149,20 +151,22 @@ bool WantsHolderConstructor(const TElementFacts& Facts) {
 
 }  // namespace
 
-std::string TElement::ClassFunctions(TStringList& Done, TClassCollection& Classes) {
-    if (!NeedsClass()) return {};
-    const std::string name = ClassTypeName();
+std::string ClassFunctions(TGenerationContext& Ctx, TElement& Node) {
+    if (!NeedsClass(Ctx, Node)) return {};
+    TClassCollection& Classes = Ctx.Classes;
+    TStringList& Done = Ctx.ImplementedClasses;
+    const std::string name = ClassTypeName(Ctx, Node);
     const std::string holder = name + "2";
     const bool hasClass = Classes.ClassExists(name);
     if (!hasClass && !Classes.ClassExists(holder)) return {};
-    const TElementFacts facts(*this);
-    if (WantsConstructor(*this, facts)) {
+    const TElementFacts facts(Ctx, Node);
+    if (WantsConstructor(Node, facts)) {
         std::string text;
         if (hasClass && !Done.Contains(name)) {
-            const bool holderOption = WantsHolderOption(*this, facts) && !TypeHasHolder(*this);
+            const bool holderOption = WantsHolderOption(Node, facts) && !TypeHasHolder(Ctx, Node);
             // Defaults go to the members as this class named them.
-            if (TGenerationScope* scope = TGenerationScope::Active()) scope->ConstructorClass = LowerCase(name);
-            text += ConstructorText(name, holderOption, OwnConstructorStatements(name, *this));
+            Ctx.ConstructorClass = LowerCase(name);
+            text += ConstructorText(name, holderOption, OwnConstructorStatements(Ctx, name, Node));
             Done.Add(name);
         }
         if (WantsHolderConstructor(facts) && !Done.Contains(holder) && Classes.ClassExists(holder)) {
@@ -174,17 +178,17 @@ std::string TElement::ClassFunctions(TStringList& Done, TClassCollection& Classe
     if (facts.Reference && !facts.Repeats) {
         // A reference that occurs once: the declaration's constructors (it has no Ref of
         // its own, so this is one step).
-        auto* decl = NodeAs<TElement>(IndexFor(*this).Declaration(TElement::ClassInfo, RefName(*this)));
-        if (decl) return decl->ClassFunctions(Done, Classes);
+        auto* decl = NodeAs<TElement>(IndexFor(Ctx, Node).Declaration(TElement::ClassInfo, RefName(Node)));
+        if (decl) return ClassFunctions(Ctx, *decl);
     }
     return {};
 }
 
-std::string TElement::ConstructorStatements() {
-    if (!NeedsClass()) return {};
-    const bool repeatedLeaf = IsLeaf(*this) && (MaxOccurs > 1 || MinOccurs > 1) && Ref().empty();
-    if (repeatedLeaf || HasSimpleContent()) return DefaultStatements();
-    if (auto* type = NodeAs<TComplexType>(FirstChild())) return type->ConstructorStatements();
+std::string ConstructorStatements(TGenerationContext& Ctx, TElement& Node) {
+    if (!NeedsClass(Ctx, Node)) return {};
+    const bool repeatedLeaf = IsLeaf(Node) && (Node.MaxOccurs > 1 || Node.MinOccurs > 1) && Node.Ref().empty();
+    if (repeatedLeaf || HasSimpleContent(Ctx, Node)) return DefaultStatements(Ctx, Node);
+    if (auto* type = NodeAs<TComplexType>(Node.FirstChild())) return ConstructorStatements(Ctx, *type);
     return {};
 }
 

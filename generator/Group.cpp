@@ -6,30 +6,25 @@
 #include "generator/Members.h"
 #include "generator/Names.h"
 #include "generator/NodeKind.h"
+#include "generator/NodeOperations.h"
 #include "generator/Resolution.h"
 #include "model/XsTree.h"
 
 namespace velmora {
 
-bool TGroup::HasAttributes() { return false; }
-bool TGroup::HasContent() { return false; }
-
-void TGroup::DeclareClasses(TClassCollection& Classes) {
-    if (Ref().empty() || MaxOccurs <= 1 || !NodeIs<TChoice>(Parent)) return;
-    const std::string name = Prefixed("T", Identifier(DeclName(*this)));
+void DeclareClasses(TGenerationContext& Ctx, TGroup& Node) {
+    TClassCollection& Classes = Ctx.Classes;
+    if (Node.Ref().empty() || Node.MaxOccurs <= 1 || !NodeIs<TChoice>(Node.Parent)) return;
+    const std::string name = Prefixed("T", Identifier(DeclName(Node)));
     if (!Classes.ClassExists(name)) {
         std::string fields, properties;
         TMemberNames names(name);
-        std::shared_ptr<TSchemaIndex> hold;
-        if (auto* decl = NodeAs<TGroup>(IndexFor(*this, hold).Declaration(TGroup::ClassInfo, RefName(*this))))
+        if (auto* decl = NodeAs<TGroup>(IndexFor(Ctx, Node).Declaration(TGroup::ClassInfo, RefName(Node))))
             if (auto* model = NodeAs<TDelphiVariables>(decl->FirstChild()))
-                AppendModelMembers({&fields, &properties, &names}, *model);
+                AppendModelMembers(Ctx, {&fields, &properties, &names}, *model);
         Classes.AddClass(name, ClassFrame(name, fields, kConstructorDeclaration, properties), false);
     }
     ArrayTypeDeclaration(name, name, Classes);
 }
-
-bool TKeyref::HasAttributes() { return false; }
-bool TKeyref::HasContent() { return false; }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 
 #include "generator/ClassTemplates.h"
 #include "generator/Names.h"
+#include "generator/NodeOperations.h"
 #include "generator/NodeKind.h"
 #include "generator/Resolution.h"
 #include "generator/TreeSearch.h"
@@ -29,12 +30,12 @@ TMemberLines LinesOf(std::string& Out, uint8_t Visibility) {
     return {};
 }
 
-std::string MemberLine(uint8_t Visibility, const TMember& Member) {
+std::string MemberLine(TGenerationContext& Ctx, uint8_t Visibility, const TMember& Member) {
     std::string line;
     TMemberNames names;
     TMemberLines lines = LinesOf(line, Visibility);
     lines.Names = &names;
-    AppendMember(lines, Member);
+    AppendMember(Ctx, lines, Member);
     return line;
 }
 
@@ -86,7 +87,7 @@ void AppendLineEnd(std::string& Out, const TMember& Member, bool Renamed) {
 
 }  // namespace
 
-void AppendMember(const TMemberLines& Out, const TMember& Member) {
+void AppendMember(TGenerationContext& Ctx, const TMemberLines& Out, const TMember& Member) {
     // The identifier: the schema's name where it is one (the common case, no copy).
     std::string changed;
     std::string_view name = Member.Name;
@@ -102,8 +103,9 @@ void AppendMember(const TMemberLines& Out, const TMember& Member) {
     const bool renamed = !changed.empty();
     if (renamed) {
         name = changed;
-        if (TGenerationScope* scope = TGenerationScope::Active(); scope && Member.Node && Out.Names)
-            scope->MemberNames[{LowerCase(Out.Names->Class), Member.Node}] = changed;
+        if (Ctx.InUnit() && Member.Node && Out.Names)
+            Ctx.MemberNames.Insert(TGenerationContext::TMemberKey{LowerCase(Out.Names->Class), Member.Node->Number})
+                .Second = changed;
     }
     if (std::string* fields = Out.Fields) {
         MakeRoom(*fields, Member);
@@ -133,14 +135,15 @@ void AppendMember(const TMemberLines& Out, const TMember& Member) {
     }
 }
 
-void HolderClassFor(std::string_view ClassName, std::string_view MemberName, TClassCollection& Classes) {
+void HolderClassFor(TGenerationContext& Ctx, std::string_view ClassName, std::string_view MemberName) {
+    TClassCollection& Classes = Ctx.Classes;
     // The property of a holder class follows the naming rules of every other member;
     // its field keeps the plain name.
     std::string holder = std::string(ClassName) + "2";
     if (Classes.ClassExists(holder)) return;
     const TMember member{.Name = MemberName, .Type = ClassName};
-    const std::string field = MemberLine(kFieldLines, member);
-    const std::string published = MemberLine(kPropertyLines, member);
+    const std::string field = MemberLine(Ctx, kFieldLines, member);
+    const std::string published = MemberLine(Ctx, kPropertyLines, member);
     std::string text = ClassFrame(holder, field, kConstructorDeclaration, published);
     Classes.AddClass(std::move(holder), std::move(text), false);
 }
@@ -156,17 +159,17 @@ TRestriction* RestrictionBelow(TNodeItem& Declaration) {
     return found;
 }
 
-void SubtreeAttributeMembers(const TMemberLines& Out, TNodeItem& Top) {
+void SubtreeAttributeMembers(TGenerationContext& Ctx, const TMemberLines& Out, TNodeItem& Top) {
     WalkBelow(Top, [&](TNodeItem* node) {
-        if (auto* attribute = NodeAs<TAttribute>(node)) AppendAttributeMember(Out, *attribute);
+        if (auto* attribute = NodeAs<TAttribute>(node)) AppendAttributeMember(Ctx, Out, *attribute);
         return TWalkStep::Descend;
     });
 }
 
-std::string SubtreeAttributeDefaults(TNodeItem& Top) {
+std::string SubtreeAttributeDefaults(TGenerationContext& Ctx, TNodeItem& Top) {
     std::string text;
     WalkBelow(Top, [&](TNodeItem* node) {
-        if (auto* attribute = NodeAs<TAttribute>(node)) text += attribute->DefaultStatements();
+        if (auto* attribute = NodeAs<TAttribute>(node)) text += DefaultStatements(Ctx, *attribute);
         return TWalkStep::Descend;
     });
     return text;
@@ -230,45 +233,46 @@ std::string CommentedAssignment(std::string_view Target, std::string_view Value)
     return line;
 }
 
-std::string EnumAssignment(std::string_view Target, std::string_view Value, TRestriction& Enum) {
+std::string EnumAssignment(TGenerationContext& Ctx, std::string_view Target, std::string_view Value,
+                           TRestriction& Enum) {
     for (TNodeItem* facet = Enum.FirstChild(); facet; facet = facet->Next) {
         auto* enumeration = NodeAs<TEnumeration>(facet);
-        if (!enumeration || !SameText(enumeration->Value, Value)) continue;
-        if (!QualifiedEnumValues(Enum)) return DefaultAssignment(Target, Value, false);
-        return DefaultAssignment(Target, QualifiedTypeName(Enum, Enum.EnumTypeName()) + "." + std::string(enumeration->Value),
-                                 false);
+        if (!enumeration || !SameText(enumeration->Value(), Value)) continue;
+        if (!QualifiedEnumValues(Ctx, Enum)) return DefaultAssignment(Target, Value, false);
+        return DefaultAssignment(
+            Target, QualifiedTypeName(Ctx, Enum, EnumTypeName(Ctx, Enum)) + "." + std::string(enumeration->Value()), false);
     }
     return CommentedAssignment(Target, Value);
 }
 
 }  // namespace
 
-std::string BareDefaultAssignment(std::string_view Target, std::string_view Value, std::string_view Type,
+std::string BareDefaultAssignment(TGenerationContext& Ctx, std::string_view Target, std::string_view Value, std::string_view Type,
                                   TXsdNode* TypeNode, TRestriction* OwnEnum) {
     // Follow the member's type through custom types to what they stand for.
     std::string type(Type);
     for (int step = 0; TypeNode && step < limits::kMaxAliasSteps; ++step) {
         if (auto* restriction = NodeAs<TRestriction>(TypeNode)) {
-            if (!restriction->HasEnumeration()) break;
-            if (restriction->IsEnumType()) return EnumAssignment(Target, Value, *restriction);
+            if (!HasEnumeration(*restriction)) break;
+            if (IsEnumType(*restriction)) return EnumAssignment(Ctx, Target, Value, *restriction);
             return DefaultAssignment(Target, Value, true);  // declared as String
         }
         if (auto* simple = NodeAs<TSimpleType>(TypeNode)) {
             TRestriction* enumeration = nullptr;
             for (TNodeItem* child = simple->FirstChild(); child && !enumeration; child = child->Next)
-                if (auto* r = NodeAs<TRestriction>(child); r && r->HasEnumeration()) enumeration = r;
+                if (auto* r = NodeAs<TRestriction>(child); r && HasEnumeration(*r)) enumeration = r;
             if (enumeration) {
                 TypeNode = enumeration;
                 continue;
             }
-            type = CustomBaseType(*simple, nullptr);
-            TypeNode = BaseTypeNode(*simple);
+            type = CustomBaseType(Ctx, *simple, nullptr);
+            TypeNode = BaseTypeNode(Ctx, *simple);
             continue;
         }
-        if (NodeIs<TComplexType>(TypeNode) && TGenerationScope::Active()) return CommentedAssignment(Target, Value);
+        if (NodeIs<TComplexType>(TypeNode) && Ctx.InUnit()) return CommentedAssignment(Target, Value);
         break;
     }
-    if (OwnEnum && OwnEnum->IsEnumType()) return EnumAssignment(Target, Value, *OwnEnum);
+    if (OwnEnum && IsEnumType(*OwnEnum)) return EnumAssignment(Ctx, Target, Value, *OwnEnum);
     const std::string_view delphi = DelphiTypeName(type);
     if (delphi == "String" || delphi == "Variant") return DefaultAssignment(Target, Value, true);
     if (delphi == "Boolean") {
@@ -282,37 +286,39 @@ std::string BareDefaultAssignment(std::string_view Target, std::string_view Valu
                                                               : CommentedAssignment(Target, Value);
     // A type the unit does not describe (a class): as written where nothing checks it,
     // else in view as a comment.
-    return TGenerationScope::Active() ? CommentedAssignment(Target, Value) : DefaultAssignment(Target, Value, false);
+    return Ctx.InUnit() ? CommentedAssignment(Target, Value) : DefaultAssignment(Target, Value, false);
 }
 
-std::string DefaultTarget(const TXsdIdNameRef& Declaration) {
-    if (TGenerationScope* scope = TGenerationScope::Active()) {
-        auto it = scope->MemberNames.find({scope->ConstructorClass, &Declaration});
-        if (it != scope->MemberNames.end()) return IsReservedWord(it->second) ? it->second + "__" : it->second;
+std::string DefaultTarget(TGenerationContext& Ctx, const TXsdIdNameRef& Declaration) {
+    if (Ctx.InUnit()) {
+        if (const auto* renamed = Ctx.MemberNames.Find(TGenerationContext::TMemberKey{Ctx.ConstructorClass, Declaration.Number}))
+            return IsReservedWord(renamed->Second) ? renamed->Second + "__" : renamed->Second;
     }
     return IdentifierName(Declaration);
 }
 
-void NoteClassOwner(std::string_view ClassName, TNodeItem& Owner) {
-    if (TGenerationScope* scope = TGenerationScope::Active()) scope->ClassOwners.emplace(LowerCase(ClassName), &Owner);
+void NoteClassOwner(TGenerationContext& Ctx, std::string_view ClassName, TNodeItem& Owner) {
+    if (!Ctx.InUnit()) return;
+    bool first = false;
+    auto& entry = Ctx.ClassOwners.Insert(LowerCase(ClassName), &first);
+    if (first) entry.Second = &Owner;
 }
 
-std::string OwnConstructorStatements(std::string_view ClassName, TDelphiClass& Writer) {
-    std::string statements = Writer.ConstructorStatements();
-    TGenerationScope* scope = TGenerationScope::Active();
-    if (statements.empty() || !scope) return statements;
-    auto it = scope->ClassOwners.find(LowerCase(ClassName));
-    if (it == scope->ClassOwners.end() || it->second == &Writer) return statements;
-    TNodeItem* owner = it->second;
+std::string OwnConstructorStatements(TGenerationContext& Ctx, std::string_view ClassName, TDelphiClass& Writer) {
+    std::string statements = ConstructorStatements(Ctx, Writer);
+    if (statements.empty() || !Ctx.InUnit()) return statements;
+    const auto* known = Ctx.ClassOwners.Find(LowerCase(ClassName));
+    if (!known || known->Second == &Writer) return statements;
+    TNodeItem* owner = known->Second;
     // An anonymous type's class is its element's.
-    if (auto* type = NodeAs<TComplexType>(owner); type && !type->NeedsClass() && NodeIs<TElement>(type->Parent))
+    if (auto* type = NodeAs<TComplexType>(owner); type && !NeedsClass(Ctx, *type) && NodeIs<TElement>(type->Parent))
         owner = type->Parent;
     auto* declaration = NodeAs<TDelphiClass>(owner);
-    return declaration && declaration != &Writer ? declaration->ConstructorStatements() : statements;
+    return declaration && declaration != &Writer ? ConstructorStatements(Ctx, *declaration) : statements;
 }
 
-std::string UnknownTypeNote(TXsdAttributeElement& Member) {
-    if (!Member.TypeUnknown) return {};
+std::string UnknownTypeNote(TGenerationContext& Ctx, TXsdAttributeElement& Member) {
+    if (!TypeUnknown(Ctx, Member)) return {};
     std::string note = "unknown type";
     if (!Member.TypeAttr().empty()) {
         note += ' ';

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "generator/ClassList.h"
+#include "generator/GenerationContext.h"
 #include "model/XsTree.h"
 
 namespace velmora {
@@ -67,35 +68,35 @@ TMemberLines LinesOf(std::string& Out, uint8_t Visibility);
 // the storage specifier, ";". Each line ends in CR LF. A name that is no identifier is
 // written as one, a name the class has taken already gets a number, and then both
 // lines keep the schema's name in a comment, with the member's note.
-void AppendMember(const TMemberLines& Out, const TMember& Member);
-std::string MemberLine(uint8_t Visibility, const TMember& Member);
+void AppendMember(TGenerationContext& Ctx, const TMemberLines& Out, const TMember& Member);
+std::string MemberLine(TGenerationContext& Ctx, uint8_t Visibility, const TMember& Member);
 
 // ElementMember and AttributeMember, appended.
-void AppendElementMember(const TMemberLines& Out, TElement& Element);
-void AppendAttributeMember(const TMemberLines& Out, TAttribute& Attribute);
+void AppendElementMember(TGenerationContext& Ctx, const TMemberLines& Out, TElement& Element);
+void AppendAttributeMember(TGenerationContext& Ctx, const TMemberLines& Out, TAttribute& Attribute);
 // A complex type's attribute members, a group's attributes, a content model's members.
-void AppendAttributeMembers(const TMemberLines& Out, TComplexType& Type);
-void AppendGroupAttributeMembers(const TMemberLines& Out, TAttributeGroup& Group);
-void AppendModelMembers(const TMemberLines& Out, TDelphiVariables& Model);
+void AppendAttributeMembers(TGenerationContext& Ctx, const TMemberLines& Out, TComplexType& Type);
+void AppendGroupAttributeMembers(TGenerationContext& Ctx, const TMemberLines& Out, TAttributeGroup& Group);
+void AppendModelMembers(TGenerationContext& Ctx, const TMemberLines& Out, TDelphiVariables& Model);
 // Prefix + Name + Suffix in one allocation: "T" + Name for a class, "F" + Name for a field.
 std::string Prefixed(std::string_view Prefix, std::string_view Name, std::string_view Suffix = {});
 
 // The members of an extension inside complexContent: its own attributes and elements,
 // then those of its base type's content model.
-std::string ExtensionMembers(TExtension& Extension, uint8_t Visibility);
+std::string ExtensionMembers(TGenerationContext& Ctx, TExtension& Extension, uint8_t Visibility);
 
 // The holder class ClassName + "2" with one member: the field keeps MemberName as it
 // is, the property follows the reserved-word rule like every other property.
-void HolderClassFor(std::string_view ClassName, std::string_view MemberName, TClassCollection& Classes);
+void HolderClassFor(TGenerationContext& Ctx, std::string_view ClassName, std::string_view MemberName);
 
 // The restriction that gives a declaration its simple type: depth first through
 // simpleContent, simpleType, complexContent and complexType children only.
 TRestriction* RestrictionBelow(TNodeItem& Declaration);
 
 // The attribute member lines of every attribute below Top, in document order.
-void SubtreeAttributeMembers(const TMemberLines& Out, TNodeItem& Top);
+void SubtreeAttributeMembers(TGenerationContext& Ctx, const TMemberLines& Out, TNodeItem& Top);
 // The default assignments of every attribute below Top, in document order.
-std::string SubtreeAttributeDefaults(TNodeItem& Top);
+std::string SubtreeAttributeDefaults(TGenerationContext& Ctx, TNodeItem& Top);
 
 // "  " + Target + " := " + Value + ";", the value between single quotes when Quoted
 // (a quote in it doubled).
@@ -106,24 +107,24 @@ std::string DefaultAssignment(std::string_view Target, std::string_view Value, b
 // are scoped or the type is another unit's), a Boolean as True or False, a number as it
 // is. A value its type cannot take stays in view as a comment line. OwnEnum: the
 // member's own inline enumeration, if any (found without the unit's names too).
-std::string BareDefaultAssignment(std::string_view Target, std::string_view Value, std::string_view Type,
+std::string BareDefaultAssignment(TGenerationContext& Ctx, std::string_view Target, std::string_view Value, std::string_view Type,
                                   TXsdNode* TypeNode, TRestriction* OwnEnum);
 
 // The property a declaration's default is assigned to in the constructor of the class
-// being written (the generation scope's ConstructorClass): its name by the reserved-word
+// being written (the generation context's ConstructorClass): its name by the reserved-word
 // rule, or the name its member had to take in that class.
-std::string DefaultTarget(const TXsdIdNameRef& Declaration);
+std::string DefaultTarget(TGenerationContext& Ctx, const TXsdIdNameRef& Declaration);
 
 // Notes that Owner's declaration made the class ClassName (the first registration).
-void NoteClassOwner(std::string_view ClassName, TNodeItem& Owner);
+void NoteClassOwner(TGenerationContext& Ctx, std::string_view ClassName, TNodeItem& Owner);
 // The constructor statements of class ClassName as Writer gives them: where another
 // node's declaration made the class and Writer has statements of its own (which assign
 // members that class may not have), the statements of that declaration.
-std::string OwnConstructorStatements(std::string_view ClassName, TDelphiClass& Writer);
+std::string OwnConstructorStatements(TGenerationContext& Ctx, std::string_view ClassName, TDelphiClass& Writer);
 
 // The note of a member whose type names no type the load knows ("unknown type tns:X"),
 // or empty. Asked after the member's type is resolved.
-std::string UnknownTypeNote(TXsdAttributeElement& Member);
+std::string UnknownTypeNote(TGenerationContext& Ctx, TXsdAttributeElement& Member);
 
 // Is the node's first child a TAttribute or a TAttributeGroup?
 bool FirstChildIsAttribute(const TNodeItem& Node);

@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "generator/ClassTemplates.h"
+#include "generator/FlatHash.h"
 #include "generator/Members.h"
 #include "generator/Names.h"
 #include "generator/NodeKind.h"
+#include "generator/NodeOperations.h"
 #include "generator/UnitNames.h"
 #include "generator/Walk.h"
+#include "model/Walk.h"
 #include "model/HugePages.h"
 #include "model/Text.h"
 
@@ -30,11 +33,6 @@ bool DerivesFrom(const TNodeClassInfo* Class, const TNodeClassInfo& Base) {
     return false;
 }
 
-uint32_t HashOf(std::string_view Name) {
-    const uint64_t h = std::hash<std::string_view>()(Name);
-    return static_cast<uint32_t>(h ^ (h >> 32));
-}
-
 // What the index holds: simple types, complex types, and declarations (Ref empty).
 // One climb of the class chain answers for all three.
 bool IsIndexed(TNodeItem* Node) {
@@ -48,7 +46,7 @@ bool IsIndexed(TNodeItem* Node) {
 
 // The name a node is recorded under: a simpleType's name, a declaration's Name.
 std::string_view NameOf(TXsdNode* Node) {
-    if (auto* simple = NodeAs<TSimpleType>(Node)) return simple->Name;
+    if (auto* simple = NodeAs<TSimpleType>(Node)) return simple->Name();
     return static_cast<TXsdIdNameRef*>(Node)->Name();
 }
 
@@ -84,174 +82,107 @@ struct TLoadIndex {
         TXsdNode* Node;
         uint32_t Order;  // pre-order number in the indexed tree
     };
-    // Open addressing with linear probing, at most half full; Count 0 marks a free slot.
-    struct TSlot {
-        uint32_t Hash = 0;
-        uint32_t Begin = 0;  // the name's run in Entries
+    // A name's run in Entries.
+    struct TRun {
+        uint32_t Begin = 0;
         uint32_t Count = 0;
     };
 
-    const TSlot* Probe(std::string_view Name) const {
-        if (Slots.empty()) return nullptr;
-        const uint32_t hash = HashOf(Name);
-        const std::size_t mask = Slots.size() - 1;
-        for (std::size_t i = hash & mask; Slots[i].Count; i = (i + 1) & mask) {
-            const TSlot& slot = Slots[i];
-            if (slot.Hash == hash && NameOf(Entries[slot.Begin].Node) == Name) return &slot;
-        }
-        return nullptr;
+    const TRun* Probe(std::string_view Name) const {
+        const auto* entry = Names.Find(Name);
+        return entry ? &entry->Second : nullptr;
     }
 
-    std::vector<TSlot> Slots;
+    // The names are views of the loaded text, as long-lived as the tree.
+    TFlatHash<std::string_view, TRun, TNameHash> Names;
     std::vector<TEntry> Entries;
-    TNodeMap<TXsdIdBase*> ChainEnds;
     std::vector<TSchemaIndex> Roots;  // the indexed top and every schema node below it
-    TNodeMap<uint32_t> RootAt;        // a root's place in Roots
+    std::vector<uint32_t> RootAt;     // by node number: a root's place in Roots
 };
 
 namespace {
 
-// Pre-order below Top, numbering the nodes from 1 (Top is 0). Visit(node, order) sees
-// each node; Leave(closes, order) is told when the children of a node for which Visit
-// answered `closes` (not kNoRange) are done, order being the last number inside.
-constexpr uint32_t kNoRange = UINT32_MAX;
-template <class Visit, class Leave>
-void NumberedWalk(TNodeItem* Top, Visit&& visit, Leave&& leave) {
-    struct TPending {
-        const TNodeCollection* Children;
-        std::size_t Next;
-        uint32_t Closes;
-    };
-    std::vector<TPending> pending;
-    if (Top->HasChildren()) pending.push_back({Top->ChildrenIfAny(), 0, kNoRange});
-    uint32_t order = 0;
-    while (!pending.empty()) {
-        TPending& top = pending.back();
-        if (top.Next == top.Children->Count()) {
-            if (top.Closes != kNoRange) leave(top.Closes, order);
-            pending.pop_back();
-            continue;
-        }
-        TNodeItem* node = top.Children->Items(top.Next++);
-        const uint32_t closes = visit(node, ++order);
-        if (node->HasChildren())
-            pending.push_back({node->ChildrenIfAny(), 0, closes});
-        else if (closes != kNoRange)
-            leave(closes, order);
-    }
-}
+constexpr uint32_t kNoRoot = UINT32_MAX;
 
-// Three passes below Top: the first counts the indexed nodes and notes the range of every
-// schema root; the second counts them per name; the third places each in its name's run,
-// so the runs keep document order and nothing is allocated on the way.
-std::shared_ptr<TLoadIndex> BuildIndex(TNodeItem* Top) {
-    auto load = std::make_shared<TLoadIndex>();
-    auto openRoot = [&](TNodeItem* root, uint32_t order) {
+// Two walks below Top, a numbered tree: the first counts the indexed nodes per name
+// (each name's slot, in document order) and notes the range of every schema root; then
+// each indexed node goes into its name's run, so the runs keep document order and
+// nothing is allocated on the way.
+TLoadIndex* BuildIndex(TNodeItem& Top, std::size_t NodeCount) {
+    auto load = std::make_unique<TLoadIndex>();
+    load->RootAt.assign(NodeCount, kNoRoot);
+    // Open roots: their place in Roots, innermost last, with the depth they stand at.
+    std::vector<std::pair<uint32_t, uint32_t>> open;
+    auto openRoot = [&](TNodeItem& root, uint32_t depth) {
         TSchemaIndex view;
-        view.Root = root;
+        view.Root = &root;
         view.Load = load.get();
-        view.ChainEnds = &load->ChainEnds;
-        view.First = order + 1;  // the root itself is no declaration
-        load->RootAt.emplace(root, static_cast<uint32_t>(load->Roots.size()));
+        view.First = root.Number + 1;  // the root itself is no declaration
+        load->RootAt[root.Number] = static_cast<uint32_t>(load->Roots.size());
+        open.emplace_back(static_cast<uint32_t>(load->Roots.size()), depth);
         load->Roots.push_back(view);
-        return static_cast<uint32_t>(load->Roots.size() - 1);
+    };
+    auto closeRoots = [&](uint32_t depth, uint32_t last) {
+        while (!open.empty() && open.back().second >= depth) {
+            load->Roots[open.back().first].Last = last + 1;
+            open.pop_back();
+        }
     };
     std::size_t indexed = 0;
-    uint32_t last = 0;
-    openRoot(Top, 0);
-    NumberedWalk(
-        Top,
-        [&](TNodeItem* node, uint32_t order) {
-            last = order;
-            if (IsIndexed(node)) ++indexed;
-            return NodeIs<TSchema>(node) ? openRoot(node, order) : kNoRange;
-        },
-        [&](uint32_t root, uint32_t order) { load->Roots[root].Last = order + 1; });
-    load->Roots[0].Last = last + 1;
-    if (indexed == 0) return load;
-
-    std::size_t slots = 16;
-    while (slots < 2 * indexed) slots *= 2;
-    load->Slots = FreshVector<TLoadIndex::TSlot>(slots);
-    const std::size_t mask = slots - 1;
-    // Second pass: the slot of each indexed node, in document order; a new name's slot
-    // remembers one node of that name (in Begin, as a place in `named`) until the runs are laid out.
-    std::vector<uint32_t> slotOf = FreshVector<uint32_t>(indexed);
-    std::vector<TXsdNode*> named = FreshVector<TXsdNode*>(indexed);
-    std::size_t n = 0;
-    WalkBelow(*Top, [&](TNodeItem* node) {
-        if (!IsIndexed(node)) return TWalkStep::Descend;
-        auto* xsd = static_cast<TXsdNode*>(node);
-        const std::string_view name = NameOf(xsd);
-        const uint32_t hash = HashOf(name);
-        std::size_t i = hash & mask;
-        for (;; i = (i + 1) & mask) {
-            TLoadIndex::TSlot& slot = load->Slots[i];
-            if (!slot.Count) {
-                slot = TLoadIndex::TSlot{hash, static_cast<uint32_t>(n), 0};
-                break;
-            }
-            if (slot.Hash == hash && NameOf(named[slot.Begin]) == name) break;
-        }
-        ++load->Slots[i].Count;
-        named[n] = xsd;
-        slotOf[n++] = static_cast<uint32_t>(i);
+    WalkTree(Top, [&](TNodeItem& node, uint32_t) {
+        if (IsIndexed(&node)) ++indexed;
         return TWalkStep::Descend;
     });
+    // The run of each indexed node's name, in document order: the table is sized for
+    // every name at once, so a run stays where it is.
+    load->Names.Reserve(indexed);
+    std::vector<TLoadIndex::TRun*> runOf = FreshVector<TLoadIndex::TRun*>(indexed);
+    std::vector<TXsdNode*> named = FreshVector<TXsdNode*>(indexed);
+    std::size_t n = 0;
+    uint32_t last = 0;
+    openRoot(Top, 0);
+    WalkTree(Top, [&](TNodeItem& node, uint32_t depth) {
+        closeRoots(depth, last);
+        last = node.Number;
+        if (NodeIs<TSchema>(&node)) openRoot(node, depth);
+        if (!IsIndexed(&node)) return TWalkStep::Descend;
+        auto* xsd = static_cast<TXsdNode*>(&node);
+        TLoadIndex::TRun& run = load->Names.Insert(NameOf(xsd)).Second;
+        ++run.Count;
+        named[n] = xsd;
+        runOf[n++] = &run;
+        return TWalkStep::Descend;
+    });
+    closeRoots(0, last);
+    if (indexed == 0) return load.release();
     uint32_t next = 0;
-    for (TLoadIndex::TSlot& slot : load->Slots) {
-        if (!slot.Count) continue;
-        slot.Begin = next;
-        next += slot.Count;
-        slot.Count = 0;  // counts again while placing
-    }
-    named = {};
-    // Third pass: each node into its run, with its number.
+    load->Names.ForEach([&](auto& entry) {
+        entry.Second.Begin = next;
+        next += entry.Second.Count;
+        entry.Second.Count = 0;  // counts again while placing
+    });
+    // Each node into its run, with its number.
     load->Entries = FreshVector<TLoadIndex::TEntry>(indexed);
-    n = 0;
-    NumberedWalk(
-        Top,
-        [&](TNodeItem* node, uint32_t order) {
-            if (IsIndexed(node)) {
-                TLoadIndex::TSlot& slot = load->Slots[slotOf[n++]];
-                load->Entries[slot.Begin + slot.Count++] = TLoadIndex::TEntry{static_cast<TXsdNode*>(node), order};
-            }
-            return kNoRange;
-        },
-        [](uint32_t, uint32_t) {});
-    return load;
-}
-
-// Trees whose index is alive, each held by the nodes of its tree. An entry whose tree
-// is gone has expired and is rebuilt when a new tree takes the same address.
-std::unordered_map<const TNodeItem*, std::weak_ptr<TLoadIndex>>& LiveIndexes() {
-    thread_local std::unordered_map<const TNodeItem*, std::weak_ptr<TLoadIndex>> live;
-    return live;
-}
-
-void ForgetExpired(std::unordered_map<const TNodeItem*, std::weak_ptr<TLoadIndex>>& live) {
-    for (auto it = live.begin(); it != live.end();)
-        it = it->second.expired() ? live.erase(it) : std::next(it);
-}
-
-std::shared_ptr<TSchemaIndex> ViewOf(const std::shared_ptr<TLoadIndex>& Load, const TNodeItem* Root) {
-    auto* at = Load->RootAt.find(Root);
-    if (!at) return nullptr;
-    return std::shared_ptr<TSchemaIndex>(Load, &Load->Roots[at->second]);
-}
-
-std::shared_ptr<TSchemaIndex> LiveView(const TNodeItem* Key, const TNodeItem* Root) {
-    auto& live = LiveIndexes();
-    auto it = live.find(Key);
-    if (it == live.end()) return nullptr;
-    auto load = it->second.lock();
-    return load ? ViewOf(load, Root) : nullptr;
+    for (std::size_t k = 0; k < indexed; ++k) {
+        TLoadIndex::TRun& run = *runOf[k];
+        load->Entries[run.Begin + run.Count++] = TLoadIndex::TEntry{named[k], named[k]->Number};
+    }
+    return load.release();
 }
 
 }  // namespace
 
+TGenerationContext::~TGenerationContext() = default;
+
+void TGenerationContext::TIndexDeleter::operator()(TLoadIndex* Index) const { delete Index; }
+
+TLoadIndex& TGenerationContext::Index() {
+    if (!FIndex) FIndex.reset(BuildIndex(*FTop, FNodeCount));
+    return *FIndex;
+}
+
 TXsdNode* TSchemaIndex::Find(const void* Kind, std::string_view Name) const {
-    const TLoadIndex::TSlot* slot = Load->Probe(Name);
+    const TLoadIndex::TRun* slot = Load->Probe(Name);
     if (!slot) return nullptr;
     const TLoadIndex::TEntry* run = Load->Entries.data() + slot->Begin;
     const TLoadIndex::TEntry* end = run + slot->Count;
@@ -293,85 +224,25 @@ TSimpleType* TSchemaIndex::SimpleType(std::string_view TypeName) const {
     return TypeName.empty() ? nullptr : static_cast<TSimpleType*>(Find(&kSimpleTypeKind, TypeName));
 }
 
-std::shared_ptr<TSchemaIndex> UnitIndex(TGenerationScope& Scope) {
-    if (!Scope.UnitIndex) Scope.UnitIndex = IndexOf(Scope.UnitRoot);
-    return Scope.UnitIndex;
+TSchemaIndex& IndexOf(TGenerationContext& Ctx, TNodeItem& Root) {
+    TLoadIndex& load = Ctx.Index();
+    const uint32_t at = Root.Number < load.RootAt.size() ? load.RootAt[Root.Number] : kNoRoot;
+    // Only the top and the schema nodes are roots; any other node sees its tree's top's.
+    return load.Roots[at == kNoRoot ? 0 : at];
 }
 
-std::shared_ptr<TSchemaIndex> IndexOf(TNodeItem* Root) {
-    // Consecutive lookups mostly come from the same schema root.
-    thread_local const TNodeItem* lastRoot = nullptr;
-    thread_local std::weak_ptr<TSchemaIndex> lastView;
-    if (Root == lastRoot)
-        if (auto view = lastView.lock()) return view;
+TSchemaIndex& UnitIndex(TGenerationContext& Ctx) { return IndexOf(Ctx, *Ctx.UnitRoot); }
 
-    // A schema root (or the top) is covered by the index of its whole tree; any other
-    // node asked about directly gets an index of its own subtree.
-    TNodeItem* top = Root;
-    while (top->Parent) top = top->Parent;
-    TNodeItem* key = Root == top || NodeIs<TSchema>(Root) ? top : Root;
-    auto view = LiveView(key, Root);
-    if (!view) {
-        auto load = BuildIndex(key);
-        auto& live = LiveIndexes();
-        if (live.size() >= 64) ForgetExpired(live);
-        live[key] = load;
-        view = ViewOf(load, Root);
-    }
-    lastRoot = Root;
-    lastView = view;
-    return view;
-}
-
-namespace {
-
-// Where a node keeps its schema root's index, if it keeps one.
-std::shared_ptr<TSchemaIndex>* KeptIndex(TNodeItem* Node) {
-    if (auto* member = NodeAs<TXsdAttributeElement>(Node)) return &member->Index;
-    if (auto* complex = NodeAs<TComplexType>(Node)) return &complex->Index;
-    return nullptr;
-}
-
-// Up the parents from Node to its schema root: an ancestor on the way that keeps the
-// index has the same schema root, so the climb ends there.
-std::shared_ptr<TSchemaIndex> LookUpIndex(TNodeItem& Node) {
+TSchemaIndex& IndexFor(TGenerationContext& Ctx, TNodeItem& Node) {
     // A unit of the whole family is one scope of names: every lookup sees the whole
     // tree, and the first declaration of a name in document order answers.
-    if (TGenerationScope* scope = TGenerationScope::Active(); scope && scope->UnitRoot) {
+    TNodeItem* root = SchemaRootOf(Ctx, Node);
+    if (Ctx.InUnit()) {
         // So is a circle of documents that include each other, held by one unit.
-        if (scope->Family || (!scope->Merged.empty() && HeldByUnit(SchemaRootOf(Node)))) return UnitIndex(*scope);
+        if (Ctx.Family || (!Ctx.Merged.empty() && HeldByUnit(Ctx, root))) return UnitIndex(Ctx);
     }
-    for (TNodeItem* n = &Node;;) {
-        if (NodeIs<TSchema>(n) || !n->Parent) return IndexOf(n);
-        n = n->Parent;
-        if (std::shared_ptr<TSchemaIndex>* kept = KeptIndex(n); kept && *kept) return *kept;
-    }
+    return IndexOf(Ctx, *root);
 }
-
-TSchemaIndex& KeptIndexFor(TNodeItem& Node, std::shared_ptr<TSchemaIndex>& Slot) {
-    if (!Slot) Slot = LookUpIndex(Node);
-    return *Slot;
-}
-
-}  // namespace
-
-TSchemaIndex& IndexFor(TXsdAttributeElement& Node) { return KeptIndexFor(Node, Node.Index); }
-
-TSchemaIndex& IndexFor(TComplexType& Node) { return KeptIndexFor(Node, Node.Index); }
-
-TSchemaIndex& IndexFor(TNodeItem& Node, std::shared_ptr<TSchemaIndex>& Hold) {
-    if (std::shared_ptr<TSchemaIndex>* kept = KeptIndex(&Node)) return KeptIndexFor(Node, *kept);
-    Hold = LookUpIndex(Node);
-    return *Hold;
-}
-
-TXsdIdNameRef* FindDeclaration(TNodeItem* Top, std::string_view DeclName, const TNodeClassInfo& NodeClass) {
-    return IndexOf(Top)->Declaration(NodeClass, DeclName);
-}
-
-bool IsNamedType(TNodeItem* Top, std::string_view TypeName) { return IndexOf(Top)->NamedType(TypeName) != nullptr; }
-
-TComplexType* FindComplexType(TNodeItem* Top, std::string_view TypeName) { return IndexOf(Top)->ComplexType(TypeName); }
 
 // ---------------------------------------------------------------------------
 // Names and types.
@@ -395,7 +266,7 @@ std::string_view DelphiTypeName(std::string_view TypeName) {
     return {};
 }
 
-std::string NamedTypeReference(const TSchemaIndex& Index, std::string_view TypeName, bool* Unknown, bool SimpleOnly) {
+std::string NamedTypeReference(TGenerationContext& Ctx, const TSchemaIndex& Index, std::string_view TypeName, bool* Unknown, bool SimpleOnly) {
     if (Unknown) *Unknown = false;
     if (TypeName.empty()) return {};
     // A prefixed name (tns:Address) names its declaration by its local part.
@@ -408,33 +279,36 @@ std::string NamedTypeReference(const TSchemaIndex& Index, std::string_view TypeN
         if (Unknown) *Unknown = true;
         return "String";
     }
-    NoteUse(*type);
+    NoteUse(Ctx, *type);
     if (auto* simple = NodeAs<TSimpleType>(type)) {
         // A named enumeration is declared under its enumeration type name (TColorType,
         // not TColor): a reference must meet that declaration.
-        for (std::size_t i = 0; i < simple->ChildCount(); ++i)
-            if (auto* restriction = NodeAs<TRestriction>(simple->Child(i)))
-                if (restriction->HasEnumeration()) return QualifiedTypeName(*type, restriction->EnumTypeName());
-        return QualifiedTypeName(*type, simple->CustomTypeName());
+        for (TNodeItem* child = simple->FirstChild(); child; child = child->Next)
+            if (auto* restriction = NodeAs<TRestriction>(child))
+                if (HasEnumeration(*restriction))
+                    return QualifiedTypeName(Ctx, *type, EnumTypeName(Ctx, *restriction));
+        return QualifiedTypeName(Ctx, *type, CustomTypeName(Ctx, *simple));
     }
-    return QualifiedTypeName(*type, Prefixed("T", Identifier(local)));
+    return QualifiedTypeName(Ctx, *type, Prefixed("T", Identifier(local)));
 }
 
-std::string InlineTypeName(const TSchemaIndex& Index, TXsdIdBase& Base, bool* Unknown) {
+std::string InlineTypeName(TGenerationContext& Ctx, const TSchemaIndex& Index, TXsdIdBase& Base, bool* Unknown) {
     if (Unknown) *Unknown = false;
     if (auto* restriction = NodeAs<TRestriction>(&Base))
-        if (restriction->HasEnumeration()) return restriction->EnumTypeName();
+        if (HasEnumeration(*restriction)) return EnumTypeName(Ctx, *restriction);
     // The base of an inline restriction or extension is a type reference like any other.
-    return NamedTypeReference(Index, Base.Base, Unknown);
+    return NamedTypeReference(Ctx, Index, Base.Base(), Unknown);
 }
 
-TXsdIdBase* ChainEnd(TSchemaIndex& Index, TNodeItem& Node) {
+TXsdIdBase* ChainEnd(TGenerationContext& Ctx, TNodeItem& Node) {
     std::vector<const TNodeItem*> path;
     TXsdIdBase* found = nullptr;
+    auto known = [&](const TNodeItem* x) {
+        return x->Number < Ctx.ChainEnds.size() ? Ctx.ChainEnds[x->Number] : TGenerationContext::kChainUnknown;
+    };
     for (TNodeItem* x = &Node;;) {
-        auto known = Index.ChainEnds->find(x);
-        if (known != Index.ChainEnds->end()) {
-            found = known->second;
+        if (TXsdIdBase* end = known(x); end != TGenerationContext::kChainUnknown) {
+            found = end;
             break;
         }
         path.push_back(x);
@@ -446,63 +320,62 @@ TXsdIdBase* ChainEnd(TSchemaIndex& Index, TNodeItem& Node) {
         }
         x = first;
     }
-    for (const TNodeItem* x : path) Index.ChainEnds->emplace(x, found);
+    for (const TNodeItem* x : path)
+        if (x->Number < Ctx.ChainEnds.size()) Ctx.ChainEnds[x->Number] = found;
     return found;
 }
 
 namespace {
 
 // The type before the fallback to String: empty when nothing gives one.
-const std::string& TypeBeforeDefault(TXsdAttributeElement& Node) {
-    if (Node.TypeResolved) return Node.ResolvedType;
-    TSchemaIndex& index = IndexFor(Node);
+const TResolvedType& ResolvedType(TGenerationContext& Ctx, TXsdAttributeElement& Node) {
+    if (const TResolvedType* known = Ctx.Types.Find(Node)) return *known;
+    TSchemaIndex& index = IndexFor(Ctx, Node);
+    TResolvedType resolved;
     std::string result(Node.TypeAttr());
     bool unknown = false;
     if (!Node.Ref().empty()) {
         // The declaration has no Ref of its own, so this goes one step, never a chain.
         if (auto* decl = NodeAs<TXsdAttributeElement>(index.Declaration(Node.Info(), RefName(Node)))) {
-            result = TypeBeforeDefault(*decl);
-            unknown = decl->TypeUnknown;
-            Node.TypeNode = decl->TypeNode;
+            const TResolvedType& declared = ResolvedType(Ctx, *decl);
+            result = declared.Type;
+            unknown = declared.Unknown;
+            resolved.Node = declared.Node;
         } else {
-            Node.TypeNode = result.empty() ? nullptr : index.NamedType(LocalPart(result));
-            result = NamedTypeReference(index, result, &unknown);
+            resolved.Node = result.empty() ? nullptr : index.NamedType(LocalPart(result));
+            result = NamedTypeReference(Ctx, index, result, &unknown);
         }
     } else if (result.empty()) {
-        for (std::size_t i = 0; i < Node.ChildCount(); ++i) {
-            if (TXsdIdBase* base = ChainEnd(index, *Node.Child(i))) {
-                result = InlineTypeName(index, *base, &unknown);
+        for (TNodeItem* child = Node.FirstChild(); child; child = child->Next) {
+            if (TXsdIdBase* base = ChainEnd(Ctx, *child)) {
+                result = InlineTypeName(Ctx, index, *base, &unknown);
                 auto* restriction = NodeAs<TRestriction>(base);
-                Node.TypeNode = restriction && restriction->HasEnumeration() ? restriction
-                                                                             : index.NamedType(LocalPart(base->Base));
+                resolved.Node = restriction && HasEnumeration(*restriction)
+                                    ? restriction
+                                    : index.NamedType(LocalPart(base->Base()));
                 break;
             }
         }
     } else {
-        Node.TypeNode = index.NamedType(LocalPart(result));
-        result = NamedTypeReference(index, result, &unknown);
+        resolved.Node = index.NamedType(LocalPart(result));
+        result = NamedTypeReference(Ctx, index, result, &unknown);
     }
-    Node.TypeUnknown = unknown;
-    Node.ResolvedType = std::move(result);
-    Node.TypeResolved = true;
-    return Node.ResolvedType;
+    resolved.Unknown = unknown;
+    resolved.Type = std::move(result);
+    return Ctx.Types.Set(Node, std::move(resolved));
 }
 
 }  // namespace
 
-std::string_view TypeOf(TXsdAttributeElement& Node) {
-    const std::string& type = TypeBeforeDefault(Node);
+std::string_view TypeOf(TGenerationContext& Ctx, TXsdAttributeElement& Node) {
+    const std::string& type = ResolvedType(Ctx, Node).Type;
     // No type attribute, no inline type, or an unresolved reference: the member still
     // needs a type, and text is what such a declaration holds.
     return type.empty() ? std::string_view("String") : std::string_view(type);
 }
 
-std::string TXsdAttributeElement::TypeValue() { return std::string(TypeOf(*this)); }
+TXsdNode* TypeNodeOf(TGenerationContext& Ctx, TXsdAttributeElement& Node) { return ResolvedType(Ctx, Node).Node; }
 
-std::string TXsdAttributeElement::DefaultValue() {
-    if (Ref().empty()) return std::string(DefaultAttr());
-    auto* decl = NodeAs<TXsdAttributeElement>(IndexFor(*this).Declaration(Info(), RefName(*this)));
-    return decl ? std::string(decl->DefaultAttr()) : std::string();
-}
+bool TypeUnknown(TGenerationContext& Ctx, TXsdAttributeElement& Node) { return ResolvedType(Ctx, Node).Unknown; }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include "generator/Names.h"
 #include "generator/ClassTemplates.h"
 #include "generator/Members.h"
+#include "generator/NodeOperations.h"
 #include "generator/Names.h"
 #include "generator/Resolution.h"
 #include "generator/TreeSearch.h"
@@ -14,19 +15,6 @@
 #include "model/XsTree.h"
 
 namespace velmora {
-
-// ---------------------------------------------------------------------------
-// Defaults: an extension declares nothing.
-
-bool TDelphiEnum::IsEnumType() { return false; }
-bool TDelphiEnum::HasEnumeration() { return false; }
-std::string TDelphiEnum::EnumValues() { return {}; }
-std::string TDelphiEnum::QuotedEnumValues() { return {}; }
-std::string TDelphiEnum::EnumDeclaration() { return {}; }
-std::string TDelphiEnum::EnumTypeName() { return {}; }
-std::string TDelphiEnum::EnumArrayDeclaration() { return {}; }
-std::string TDelphiEnum::EnumArrayName() { return {}; }
-int32_t TDelphiEnum::EnumArrayHigh() { return 0; }
 
 // ---------------------------------------------------------------------------
 // Restriction.
@@ -57,7 +45,7 @@ bool CanBeIdentifier(std::string_view value) {
 std::string JoinValues(const TNodeItem& restriction, bool quoted) {
     std::string text;
     for (const TNodeItem* facet = restriction.FirstChild(); facet; facet = facet->Next) {
-        const std::string_view value = static_cast<const TEnumeration*>(facet)->Value;
+        const std::string_view value = static_cast<const TEnumeration*>(facet)->Value();
         if (facet != restriction.FirstChild()) text += ", ";
         if (!quoted) {
             AppendCommentText(text, value);  // the values stand as identifiers or in a comment
@@ -86,7 +74,7 @@ TNamingStep NamingStep(TNodeItem* node) {
     if (auto* complexType = As<TComplexType>(node))
         return DeclName(*complexType).empty() ? TNamingStep{} : TNamingStep{true, false, DeclName(*complexType)};
     if (auto* simpleType = As<TSimpleType>(node))
-        return simpleType->Name.empty() ? TNamingStep{} : TNamingStep{true, false, simpleType->Name};
+        return simpleType->Name().empty() ? TNamingStep{} : TNamingStep{true, false, simpleType->Name()};
     if (Is<TSchema>(node)) return {true, false, {}};
     if (auto* attribute = As<TAttribute>(node)) return {false, true, DeclName(*attribute)};
     return {};
@@ -106,68 +94,73 @@ TEnumNamePart ApplyStep(const TNamingStep& step, const TEnumNamePart& above) {
 // until an element, a named complex or simple type or the schema ends the walk. In a
 // generation run the parts are kept per node, so nested types do not climb the same
 // chain again.
-TEnumNamePart EnumNamePartFrom(TNodeItem* node) {
-    TGenerationScope* scope = TGenerationScope::Active();
+TEnumNamePart EnumNamePartFrom(TGenerationContext& Ctx, TNodeItem* node) {
     std::vector<TNodeItem*> path;
     TEnumNamePart part;  // above the topmost node: nothing
     for (TNodeItem* n = node; n; n = n->Parent) {
-        if (scope) {
-            auto it = scope->EnumNameParts.find(n);
-            if (it != scope->EnumNameParts.end()) {
-                part = it->second;
-                break;
-            }
+        if (const TEnumNamePart* known = Ctx.EnumNameParts.Find(*n)) {
+            part = *known;
+            break;
         }
         path.push_back(n);
         if (NamingStep(n).Stops) break;
     }
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         part = ApplyStep(NamingStep(*it), part);
-        if (scope) scope->EnumNameParts.emplace(*it, part);
+        Ctx.EnumNameParts.Set(**it, part);
     }
     return part;
 }
 
 }  // namespace
 
-bool TRestriction::HasEnumeration() {
-    if (!HasChildren()) return false;
-    for (const TNodeItem* facet = FirstChild(); facet; facet = facet->Next)
+// Only a restriction has values of its own. A union's member types are not read, so it
+// has none, and an extension declares nothing.
+
+bool HasEnumeration(TDelphiEnum& Node) {
+    if (!NodeIs<TRestriction>(&Node) || !Node.HasChildren()) return false;
+    for (const TNodeItem* facet = Node.FirstChild(); facet; facet = facet->Next)
         if (!Is<TEnumeration>(facet)) return false;
     return true;
 }
 
-bool TRestriction::IsEnumType() {
-    if (!HasChildren()) return false;
+bool IsEnumType(TDelphiEnum& Node) {
+    if (!NodeIs<TRestriction>(&Node) || !Node.HasChildren()) return false;
     std::vector<std::string> seen;  // identifiers ignore case: two values may not differ by case alone
-    for (TNodeItem* facet = FirstChild(); facet; facet = facet->Next) {
+    for (TNodeItem* facet = Node.FirstChild(); facet; facet = facet->Next) {
         auto* enumeration = As<TEnumeration>(facet);
-        if (!enumeration || !CanBeIdentifier(enumeration->Value)) return false;
-        seen.push_back(LowerCase(enumeration->Value));
+        if (!enumeration || !CanBeIdentifier(enumeration->Value())) return false;
+        seen.push_back(LowerCase(enumeration->Value()));
     }
     std::sort(seen.begin(), seen.end());
     return std::adjacent_find(seen.begin(), seen.end()) == seen.end();
 }
 
-std::string TRestriction::EnumValues() { return HasEnumeration() ? JoinValues(*this, false) : std::string(); }
+std::string EnumValues(TDelphiEnum& Node) { return HasEnumeration(Node) ? JoinValues(Node, false) : std::string(); }
 
-std::string TRestriction::QuotedEnumValues() { return HasEnumeration() ? JoinValues(*this, true) : std::string(); }
+std::string QuotedEnumValues(TDelphiEnum& Node) { return HasEnumeration(Node) ? JoinValues(Node, true) : std::string(); }
 
-std::string RawEnumTypeName(TRestriction& Enum) {
-    if (!Enum.HasEnumeration() || !Enum.Parent) return {};
-    std::string name = EnumNamePartFrom(Enum.Parent).Text;
+std::string RawEnumTypeName(TGenerationContext& Ctx, TRestriction& Enum) {
+    if (!HasEnumeration(Enum) || !Enum.Parent) return {};
+    std::string name = EnumNamePartFrom(Ctx, Enum.Parent).Text;
     if (name.empty()) return name;
     name += "Type";
     return NeedsIdentifierChange(name) ? Identifier(name) : name;
 }
 
-std::string TRestriction::EnumTypeName() { return FinalTypeName(*this, RawEnumTypeName(*this)); }
+std::string EnumTypeName(TGenerationContext& Ctx, TDelphiEnum& Node) {
+    if (auto* restriction = NodeAs<TRestriction>(&Node))
+        return FinalTypeName(Ctx, *restriction, RawEnumTypeName(Ctx, *restriction));
+    // A union is named after its simple type.
+    auto* simpleType = NodeIs<TUnion>(&Node) ? As<TSimpleType>(Node.Parent) : nullptr;
+    return simpleType ? TypeName(simpleType->Name()) : std::string();
+}
 
-std::string TRestriction::EnumDeclaration() {
-    if (!HasEnumeration()) return {};
-    const bool enumerated = IsEnumType();
-    const std::string typeName = EnumTypeName();
-    const std::string values = EnumValues();
+std::string EnumDeclaration(TGenerationContext& Ctx, TDelphiEnum& Node) {
+    if (!HasEnumeration(Node)) return {};
+    const bool enumerated = IsEnumType(Node);
+    const std::string typeName = EnumTypeName(Ctx, Node);
+    const std::string values = EnumValues(Node);
     std::string text;
     text.reserve(typeName.size() + values.size() + 24);
     text += "  ";
@@ -182,7 +175,7 @@ std::string TRestriction::EnumDeclaration() {
         text += " }";
     }
     // A name given up to an earlier declaration of the unit stays in view.
-    if (const std::string_view raw = GivenUpName(*this); !raw.empty()) {
+    if (const std::string_view raw = GivenUpName(Ctx, Node); !raw.empty()) {
         text += " { ";
         text += raw;
         text += " }";
@@ -192,37 +185,22 @@ std::string TRestriction::EnumDeclaration() {
 }
 
 // A typed constant of the values as strings; kept in the protocol, written by no section.
-std::string TRestriction::EnumArrayName() {
-    std::string name = EnumTypeName();
+std::string EnumArrayName(TGenerationContext& Ctx, TDelphiEnum& Node) {
+    if (!NodeIs<TRestriction>(&Node)) return {};
+    std::string name = EnumTypeName(Ctx, Node);
     if (!name.empty()) name += "Values";
     return name;
 }
 
-int32_t TRestriction::EnumArrayHigh() {
-    if (!HasEnumeration()) return 0;
-    return static_cast<int32_t>(ChildCount()) - 1;
+int32_t EnumArrayHigh(TDelphiEnum& Node) {
+    if (!HasEnumeration(Node)) return 0;
+    return static_cast<int32_t>(Node.ChildCount()) - 1;
 }
 
-std::string TRestriction::EnumArrayDeclaration() {
-    if (!HasEnumeration()) return {};
-    return "  " + EnumArrayName() + ": array[0.." + std::to_string(EnumArrayHigh()) + "] of String = (" +
-           QuotedEnumValues() + ");" + std::string(CRLF);
-}
-
-// ---------------------------------------------------------------------------
-// Union: its member types are not read, so it has no values of its own.
-
-bool TUnion::IsEnumType() { return false; }
-bool TUnion::HasEnumeration() { return false; }
-std::string TUnion::EnumValues() { return {}; }
-std::string TUnion::EnumDeclaration() { return {}; }
-std::string TUnion::EnumArrayDeclaration() { return {}; }
-std::string TUnion::EnumArrayName() { return {}; }
-int32_t TUnion::EnumArrayHigh() { return 0; }
-
-std::string TUnion::EnumTypeName() {
-    auto* simpleType = As<TSimpleType>(Parent);
-    return simpleType ? TypeName(simpleType->Name) : std::string();
+std::string EnumArrayDeclaration(TGenerationContext& Ctx, TDelphiEnum& Node) {
+    if (!HasEnumeration(Node)) return {};
+    return "  " + EnumArrayName(Ctx, Node) + ": array[0.." + std::to_string(EnumArrayHigh(Node)) +
+           "] of String = (" + QuotedEnumValues(Node) + ");" + std::string(CRLF);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,14 +210,16 @@ std::string TUnion::EnumTypeName() {
 // or else a custom type: an alias of its base (a restriction by facets other than a
 // pure enumeration, a restriction without facets), or of String (a union, a list, a
 // simple type without content).
-bool TSimpleType::IsCustomType() {
-    if (Name.empty()) return false;
-    for (TNodeItem* child = FirstChild(); child; child = child->Next)
-        if (auto* restriction = As<TRestriction>(child); restriction && restriction->HasEnumeration()) return false;
+bool IsCustomType(TSimpleType& Node) {
+    if (Node.Name().empty()) return false;
+    for (TNodeItem* child = Node.FirstChild(); child; child = child->Next)
+        if (auto* restriction = As<TRestriction>(child); restriction && HasEnumeration(*restriction)) return false;
     return true;
 }
 
-std::string TSimpleType::CustomTypeName() { return FinalTypeName(*this, TypeName(Identifier(Name))); }
+std::string CustomTypeName(TGenerationContext& Ctx, TSimpleType& Node) {
+    return FinalTypeName(Ctx, Node, TypeName(Identifier(Node.Name())));
+}
 
 namespace {
 
@@ -247,56 +227,51 @@ namespace {
 std::string_view LastBase(TSimpleType& Type) {
     std::string_view base;
     for (TNodeItem* child = Type.FirstChild(); child; child = child->Next)
-        if (auto* restriction = As<TRestriction>(child)) base = restriction->Base;
+        if (auto* restriction = As<TRestriction>(child)) base = restriction->Base();
     return base;
 }
 
 // The declarations a simple type's base is looked up among: its unit root's (the
 // climb to it is kept per run, so a deep tree costs no climb per type).
-std::shared_ptr<TSchemaIndex> BaseIndex(TSimpleType& Type) {
-    TNodeItem* root = UnitRootOf(Type);
-    TGenerationScope* scope = TGenerationScope::Active();
-    return scope && root == scope->UnitRoot ? UnitIndex(*scope) : IndexOf(root);
-}
+TSchemaIndex& BaseIndex(TGenerationContext& Ctx, TSimpleType& Type) { return IndexOf(Ctx, *UnitRootOf(Ctx, Type)); }
 
 }  // namespace
 
-TXsdNode* BaseTypeNode(TSimpleType& Type) {
+TXsdNode* BaseTypeNode(TGenerationContext& Ctx, TSimpleType& Type) {
     const std::string_view base = LastBase(Type);
     if (base.empty() || !DelphiTypeName(base).empty()) return nullptr;  // no lookup for built-in bases
-    return BaseIndex(Type)->SimpleType(LocalPart(base));
+    return BaseIndex(Ctx, Type).SimpleType(LocalPart(base));
 }
 
-TSimpleType* CustomBase(TSimpleType& Type) {
-    auto* simple = NodeAs<TSimpleType>(BaseTypeNode(Type));
-    return simple && simple->IsCustomType() ? simple : nullptr;
+TSimpleType* CustomBase(TGenerationContext& Ctx, TSimpleType& Type) {
+    auto* simple = NodeAs<TSimpleType>(BaseTypeNode(Ctx, Type));
+    return simple && IsCustomType(*simple) ? simple : nullptr;
 }
 
-std::string CustomBaseType(TSimpleType& Type, std::string_view* Unknown) {
+std::string CustomBaseType(TGenerationContext& Ctx, TSimpleType& Type, std::string_view* Unknown) {
     // The last restriction decides the base, a type reference like any other; without
     // one the alias is of String.
     std::string base = "String";
     if (Unknown) *Unknown = {};
     const std::string_view last = LastBase(Type);
     if (last.empty() || !DelphiTypeName(last).empty()) return last.empty() ? base : std::string(DelphiTypeName(last));
-    const std::shared_ptr<TSchemaIndex> held = BaseIndex(Type);
-    TSchemaIndex& index = *held;
+    TSchemaIndex& index = BaseIndex(Ctx, Type);
     for (TNodeItem* child = Type.FirstChild(); child; child = child->Next) {
         auto* restriction = As<TRestriction>(child);
         if (!restriction) continue;
         bool isUnknown = false;
-        base = restriction->Base.empty() ? std::string("String")
-                                         : NamedTypeReference(index, restriction->Base, &isUnknown, true);
-        if (Unknown) *Unknown = isUnknown ? restriction->Base : std::string_view();
+        base = restriction->Base().empty() ? std::string("String")
+                                         : NamedTypeReference(Ctx, index, restriction->Base(), &isUnknown, true);
+        if (Unknown) *Unknown = isUnknown ? restriction->Base() : std::string_view();
     }
     return base;
 }
 
-std::string TSimpleType::CustomTypeDeclaration() {
-    if (!IsCustomType()) return {};
+std::string CustomTypeDeclaration(TGenerationContext& Ctx, TSimpleType& Node) {
+    if (!IsCustomType(Node)) return {};
     std::string_view unknown;
-    const std::string base = CustomBaseType(*this, &unknown);
-    const std::string typeName = CustomTypeName();
+    const std::string base = CustomBaseType(Ctx, Node, &unknown);
+    const std::string typeName = CustomTypeName(Ctx, Node);
     std::string text;
     text.reserve(typeName.size() + base.size() + 8);
     text += "  ";
@@ -304,10 +279,10 @@ std::string TSimpleType::CustomTypeDeclaration() {
     text += " = ";
     text += base;
     text += ';';
-    const std::string_view raw = GivenUpName(*this);
+    const std::string_view raw = GivenUpName(Ctx, Node);
     if (!raw.empty() || !unknown.empty()) {
         text += " { ";
-        if (!raw.empty()) AppendCommentText(text, Name);
+        if (!raw.empty()) AppendCommentText(text, Node.Name());
         if (!raw.empty() && !unknown.empty()) text += ": ";
         if (!unknown.empty()) {
             text += "unknown type ";

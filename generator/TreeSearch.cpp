@@ -8,20 +8,14 @@ namespace velmora {
 
 namespace {
 
-thread_local TGenerationScope* ActiveScope = nullptr;
-
 // Answers "is Direct(node, child) true for some child, or is the question true of
 // some child that may be entered" for node, bottom-up with an explicit stack. A
 // node's direct children are looked at before any subtree, so a direct match answers
-// at once. With a memo, every node whose answer is settled is kept, and a kept node
-// is never walked again.
+// at once. Every node whose answer is settled is kept in the memo, and a kept node is
+// never walked again.
 template <class DirectMatch, class MayEnter>
-bool SearchBelow(const TNodeItem& start, TNodeMap<bool>* memo, DirectMatch direct,
-                 MayEnter mayEnter) {
-    if (memo) {
-        auto it = memo->find(&start);
-        if (it != memo->end()) return it->second;
-    }
+bool SearchBelow(const TNodeItem& start, TNodeAnswers& memo, DirectMatch direct, MayEnter mayEnter) {
+    if (const int8_t known = memo.Get(start); known >= 0) return known != 0;
     auto matchesDirectly = [&](const TNodeItem* node) {
         for (const TNodeItem* c = node->FirstChild(); c; c = c->Next)
             if (direct(node, c)) return true;
@@ -39,7 +33,7 @@ bool SearchBelow(const TNodeItem& start, TNodeMap<bool>* memo, DirectMatch direc
         Frame& top = stack.back();
         if (top.answer || top.next == nullptr) {
             const Frame done = top;
-            if (memo) memo->emplace(done.node, done.answer);
+            memo.Set(*done.node, done.answer);
             stack.pop_back();
             if (stack.empty())
                 result = done.answer;
@@ -50,12 +44,9 @@ bool SearchBelow(const TNodeItem& start, TNodeMap<bool>* memo, DirectMatch direc
         const TNodeItem* child = top.next;
         top.next = child->Next;
         if (!mayEnter(child)) continue;
-        if (memo) {
-            auto it = memo->find(child);
-            if (it != memo->end()) {
-                top.answer = it->second;
-                continue;
-            }
+        if (const int8_t known = memo.Get(*child); known >= 0) {
+            top.answer = known != 0;
+            continue;
         }
         stack.push_back({child, child->FirstChild(), matchesDirectly(child)});
     }
@@ -66,48 +57,32 @@ bool IsContentNode(const TNodeItem* node) { return Is<TDelphiVariables>(node) ||
 
 }  // namespace
 
-TGenerationScope::TGenerationScope() : FOuter(ActiveScope) { ActiveScope = this; }
-
-TGenerationScope::~TGenerationScope() { ActiveScope = FOuter; }
-
-TGenerationScope* TGenerationScope::Active() { return ActiveScope; }
-
-bool SubtreeHasContent(const TNodeItem& node) {
-    TGenerationScope* scope = TGenerationScope::Active();
+bool SubtreeHasContent(TGenerationContext& Ctx, const TNodeItem& node) {
     return SearchBelow(
-        node, scope ? &scope->Content : nullptr,
-        [](const TNodeItem*, const TNodeItem* child) { return IsContentNode(child); },
+        node, Ctx.Content, [](const TNodeItem*, const TNodeItem* child) { return IsContentNode(child); },
         [](const TNodeItem*) { return true; });
 }
 
-bool SubtreeHasClassAttributes(const TNodeItem& node) {
-    TGenerationScope* scope = TGenerationScope::Active();
+bool SubtreeHasClassAttributes(TGenerationContext& Ctx, const TNodeItem& node) {
     return SearchBelow(
-        node, scope ? &scope->ClassAttributes : nullptr,
+        node, Ctx.ClassAttributes,
         [](const TNodeItem* parent, const TNodeItem* child) {
             return (Is<TAttribute>(child) || Is<TAttributeGroup>(child)) && Is<TComplexType>(parent);
         },
         [](const TNodeItem* child) { return !Is<TElement>(child); });
 }
 
-TNodeItem* SchemaRootOf(TNodeItem& node) {
-    TGenerationScope* scope = TGenerationScope::Active();
-    if (!scope) {
-        TNodeItem* n = &node;
-        while (!Is<TSchema>(n) && n->Parent) n = n->Parent;
-        return n;
-    }
+TNodeItem* SchemaRootOf(TGenerationContext& Ctx, TNodeItem& node) {
     // Climb to a schema node, the top, or a node whose answer is kept; then every node
     // on the way shares that answer.
+    auto known = [&](const TNodeItem* n) {
+        return n->Number < Ctx.SchemaRoots.size() ? Ctx.SchemaRoots[n->Number] : nullptr;
+    };
     std::vector<const TNodeItem*> path;
     TNodeItem* n = &node;
     TNodeItem* root = nullptr;
     for (;;) {
-        auto it = scope->SchemaRoots.find(n);
-        if (it != scope->SchemaRoots.end()) {
-            root = it->second;
-            break;
-        }
+        if ((root = known(n))) break;
         path.push_back(n);
         if (Is<TSchema>(n) || !n->Parent) {
             root = n;
@@ -115,7 +90,8 @@ TNodeItem* SchemaRootOf(TNodeItem& node) {
         }
         n = n->Parent;
     }
-    for (const TNodeItem* p : path) scope->SchemaRoots.emplace(p, root);
+    for (const TNodeItem* p : path)
+        if (p->Number < Ctx.SchemaRoots.size()) Ctx.SchemaRoots[p->Number] = root;
     return root;
 }
 

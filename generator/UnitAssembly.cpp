@@ -1,11 +1,12 @@
 #include "generator/UnitAssembly.h"
 
-#include <unordered_set>
 #include <vector>
 
 #include "generator/ClassList.h"
 #include "generator/ClassTemplates.h"
 #include "generator/Names.h"
+#include "generator/NodeOperations.h"
+#include "generator/GenerationContext.h"
 #include "generator/TreeSearch.h"
 #include "generator/UnitDate.h"
 #include "generator/UnitNames.h"
@@ -25,9 +26,8 @@ constexpr std::string_view kRule = " -------------------------------------------
 // Every node of the unit below the root in document order, a node before its children
 // (generator/UnitNames.h): one document's, or the whole family's in a family unit.
 template <class Visit>
-void WalkUnitNodes(TNodeItem& root, Visit visit) {
-    TGenerationScope* scope = TGenerationScope::Active();
-    ForEachUnitNode(root, scope && scope->Family, scope && &root == scope->UnitRoot ? &scope->Merged : nullptr, visit);
+void WalkUnitNodes(TGenerationContext& Ctx, TNodeItem& root, Visit visit) {
+    ForEachUnitNode(root, Ctx.Family, &root == Ctx.UnitRoot ? &Ctx.Merged : nullptr, visit);
 }
 
 bool IsBreakChar(char c) { return c == ' ' || c == ',' || c == '-'; }
@@ -136,9 +136,9 @@ std::string UnitHeader(std::string_view FileName, std::string_view ProgrammerNam
     return text;
 }
 
-std::string UsesClause(TSchema& Root) { return UsesClause(Root, {}); }
+std::string UsesClause(TGenerationContext& Ctx, TSchema& Root) { return UsesClause(Ctx, Root, {}); }
 
-std::string UsesClause(TSchema& Root, std::string_view OwnUnit) {
+std::string UsesClause(TGenerationContext& Ctx, TSchema& Root, std::string_view OwnUnit) {
     std::string units = " ";
     units += kFixedUses;
     std::vector<std::string> named;
@@ -151,22 +151,20 @@ std::string UsesClause(TSchema& Root, std::string_view OwnUnit) {
         units += unit;
         named.push_back(std::move(unit));
     };
-    TGenerationScope* scope = TGenerationScope::Active();
     // A family unit declares every document's types itself.
-    if (!scope || !scope->Family) {
+    if (!Ctx.Family) {
         for (TNodeItem* child = Root.FirstChild(); child; child = child->Next) {
             auto* location = As<TXsdIdSchemaLoc>(child);
             // An import without a location only declares a namespace: there is no unit to
             // name, and a bare "U" would name one that never exists. A redefined document
             // is not read: its unit is none the conversion makes, and the redefinitions
             // are the document's own declarations.
-            if (location && !location->SchemaLocation.empty() && !Is<TRedefine>(child) &&
-                !(scope && location->Document && scope->Merged.count(location->Document)))
-                add(UnitNameFromFile(location->SchemaLocation));
+            if (location && !location->SchemaLocation().empty() && !Is<TRedefine>(child) &&
+                !(location->Document && Ctx.Merged.count(location->Document)))
+                add(UnitNameFromFile(location->SchemaLocation()));
         }
         // Units of documents further down whose types the unit names.
-        if (scope)
-            for (const std::string& unit : scope->UsedUnits) add(unit);
+        for (const std::string& unit : Ctx.UsedUnits) add(unit);
     }
     units += ';';
     const std::string wrapped = WrapLine(units, true);
@@ -193,15 +191,15 @@ std::string HeadedSection(std::string_view Heading, std::string Body) {
 
 }  // namespace
 
-std::string EnumerationsSection(TSchema& Root) {
+std::string EnumerationsSection(TGenerationContext& Ctx, TSchema& Root) {
     std::string body;
-    WalkUnitNodes(Root, [&](TNodeItem& node) {
+    WalkUnitNodes(Ctx, Root, [&](TNodeItem& node) {
         if (auto* enumNode = As<TDelphiEnum>(&node)) {
-            const std::string declaration = enumNode->EnumDeclaration();
+            const std::string declaration = EnumDeclaration(Ctx, *enumNode);
             if (declaration.empty()) return;
             // Values that are already identifiers of the unit are scoped to their type.
             auto* restriction = As<TRestriction>(&node);
-            const bool scoped = restriction && ScopedEnum(*restriction);
+            const bool scoped = restriction && ScopedEnum(Ctx, *restriction);
             if (scoped) body += "{$SCOPEDENUMS ON}\r\n";
             body += WrapLine(declaration, true);
             if (scoped) body += "{$SCOPEDENUMS OFF}\r\n";
@@ -210,25 +208,25 @@ std::string EnumerationsSection(TSchema& Root) {
     return HeadedSection("{ Enumerations }\r\n\r\n", std::move(body));
 }
 
-std::string CustomTypesSection(TSchema& Root) {
+std::string CustomTypesSection(TGenerationContext& Ctx, TSchema& Root) {
     std::string body;
     // An alias can only name a type declared before it: a custom type whose base is a
     // later custom type of the unit follows that one. Document order otherwise.
-    std::unordered_set<const TNodeItem*> written;
-    std::unordered_set<const TNodeItem*> ofUnit;
-    WalkUnitNodes(Root, [&](TNodeItem& node) {
-        if (Is<TSimpleType>(&node)) ofUnit.insert(&node);
+    // Per node number: the simple types of the unit, and those written.
+    std::vector<bool> ofUnit(Ctx.NodeCount()), written(Ctx.NodeCount());
+    WalkUnitNodes(Ctx, Root, [&](TNodeItem& node) {
+        if (Is<TSimpleType>(&node)) ofUnit[node.Number] = true;
     });
     std::vector<TSimpleType*> chain;
-    WalkUnitNodes(Root, [&](TNodeItem& node) {
+    WalkUnitNodes(Ctx, Root, [&](TNodeItem& node) {
         auto* simpleType = As<TSimpleType>(&node);
-        if (!simpleType || written.count(simpleType)) return;
+        if (!simpleType || written[node.Number]) return;
         chain.clear();
-        for (TSimpleType* t = simpleType; t && ofUnit.count(t) && !written.count(t); t = CustomBase(*t)) {
-            written.insert(t);  // also ends a circle of bases
+        for (TSimpleType* t = simpleType; t && ofUnit[t->Number] && !written[t->Number]; t = CustomBase(Ctx, *t)) {
+            written[t->Number] = true;  // also ends a circle of bases
             chain.push_back(t);
         }
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) body += (*it)->CustomTypeDeclaration();
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) body += CustomTypeDeclaration(Ctx, *(*it));
     });
     return HeadedSection("{ Custom Types }\r\n\r\n", std::move(body));
 }
@@ -243,13 +241,11 @@ constexpr std::string_view kImplementationHeading = "Implementation\r\n\r\n";
 constexpr std::string_view kFunctionsHeading = "{ Class Functions }\r\n\r\n";
 
 // Fills the class collection: every class node of the unit declares its classes.
-void DeclareUnitClasses(TSchema& Root) {
-    TClassCollection& classes = *Root.Classes;
-    const TGenerationScope* scope = TGenerationScope::Active();
-    TCancelPoll<256> poll(scope ? scope->Control : nullptr);
-    WalkUnitNodes(Root, [&](TNodeItem& node) {
+void DeclareUnitClasses(TGenerationContext& Ctx, TSchema& Root) {
+    TCancelPoll<256> poll(Ctx.Control);
+    WalkUnitNodes(Ctx, Root, [&](TNodeItem& node) {
         poll();
-        if (auto* classNode = As<TDelphiClass>(&node)) classNode->DeclareClasses(classes);
+        if (auto* classNode = As<TDelphiClass>(&node)) DeclareClasses(Ctx, *classNode);
     });
 }
 
@@ -309,7 +305,7 @@ struct TClassFunctions {
     bool Blank = true;  // every piece is empty or blank
 };
 
-TClassFunctions ClassFunctionsText(TSchema& Root) {
+TClassFunctions ClassFunctionsText(TGenerationContext& Ctx, TSchema& Root) {
     TClassFunctions functions;
     auto add = [&](std::string piece) {
         if (piece.empty()) return;
@@ -317,24 +313,23 @@ TClassFunctions ClassFunctionsText(TSchema& Root) {
         functions.Blank = functions.Blank && Trim(piece).empty();
         functions.Pieces.push_back(std::move(piece));
     };
-    const TGenerationScope* scope = TGenerationScope::Active();
-    TRunControl* control = scope ? scope->Control : nullptr;
+    TRunControl* control = Ctx.Control;
     TCancelPoll<256> poll(control);
     uint64_t written = 0;
-    WalkUnitNodes(Root, [&](TNodeItem& node) {
+    WalkUnitNodes(Ctx, Root, [&](TNodeItem& node) {
         poll();
         if (auto* classNode = As<TDelphiClass>(&node)) {
-            add(classNode->ClassFunctions(*Root.ImplementedClasses, *Root.Classes));
+            add(ClassFunctions(Ctx, *classNode));
             if (control && ++written % 256 == 0) control->Classes.store(written, std::memory_order_relaxed);
         }
     });
-    if (control) control->Classes.store(Root.Classes->Count(), std::memory_order_relaxed);
+    if (control) control->Classes.store(Ctx.Classes.Count(), std::memory_order_relaxed);
     // Every class declares its constructor: one that no node wrote (a class whose node
     // writes none for it) gets the plain one, so that the unit compiles.
-    for (std::size_t i = 0; i < Root.Classes->Count(); ++i) {
-        const TClassItem& item = Root.Classes->Items(i);
-        if (item.IsArray || Root.ImplementedClasses->Contains(item.StringClassName)) continue;
-        Root.ImplementedClasses->Add(item.StringClassName);
+    for (std::size_t i = 0; i < Ctx.Classes.Count(); ++i) {
+        const TClassItem& item = Ctx.Classes.Items(i);
+        if (item.IsArray || Ctx.ImplementedClasses.Contains(item.StringClassName)) continue;
+        Ctx.ImplementedClasses.Add(item.StringClassName);
         add(ConstructorText(item.StringClassName, false, {}));
     }
     return functions;
@@ -353,42 +348,52 @@ void AppendImplementationSection(const TClassFunctions& functions, std::string& 
 
 }  // namespace
 
-std::string ClassesSection(TSchema& Root) {
-    DeclareUnitClasses(Root);
-    const TClassesSizes sizes = ClassesSizes(*Root.Classes);
+std::string ClassesSection(TGenerationContext& Ctx, TSchema& Root) {
+    DeclareUnitClasses(Ctx, Root);
+    const TClassesSizes sizes = ClassesSizes(Ctx.Classes);
     std::string text;
     text.reserve(sizes.Total());
-    AppendClassesSection(*Root.Classes, sizes, text);
+    AppendClassesSection(Ctx.Classes, sizes, text);
     return text;
 }
 
-std::string ImplementationSection(TSchema& Root) {
-    const TClassFunctions functions = ClassFunctionsText(Root);
+std::string ImplementationSection(TGenerationContext& Ctx, TSchema& Root) {
+    const TClassFunctions functions = ClassFunctionsText(Ctx, Root);
     std::string text;
     text.reserve(ImplementationSize(functions));
     AppendImplementationSection(functions, text);
     return text;
 }
 
-std::string TSchema::GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                                  std::string_view CompanyName, const TUnitOptions& Options) {
+std::string GenerateUnit(TSchema& Root, std::string_view FileName, std::string_view ProgrammerName,
+                         std::string_view CompanyName, const TUnitOptions& Options) {
+    TGenerationContext ctx(Root);
+    return GenerateUnit(ctx, Root, FileName, ProgrammerName, CompanyName, Options);
+}
+
+std::string GenerateUnit(TSchema* Root, std::string_view FileName, std::string_view ProgrammerName,
+                         std::string_view CompanyName, const TUnitOptions& Options) {
+    return Root ? GenerateUnit(*Root, FileName, ProgrammerName, CompanyName, Options) : std::string();
+}
+
+std::string GenerateUnit(TGenerationContext& Ctx, TSchema& Root, std::string_view FileName,
+                         std::string_view ProgrammerName, std::string_view CompanyName, const TUnitOptions& Options) {
     // Answers about the tree are kept for this run only. The classes are declared first:
     // which enumerations scope their values depends on the class names, and the uses
     // clause on the units whose types the declarations name.
-    TGenerationScope scope;
-    scope.UnitRoot = this;
-    scope.Family = Options.Family;
-    scope.Control = Options.Control;
+    Ctx.UnitRoot = &Root;
+    Ctx.Family = Options.Family;
+    Ctx.Control = Options.Control;
     if (Options.Control) Options.Control->Stage.store(TRunStage::Generating, std::memory_order_relaxed);
-    if (!scope.Family) scope.Merged = CircleOf(*this);
+    if (!Ctx.Family) Ctx.Merged = CircleOf(Ctx, Root);
     const std::string header = UnitHeader(FileName, ProgrammerName, CompanyName);
-    DeclareUnitClasses(*this);
-    DecideEnumScoping(*this, *Classes);
-    const std::string enumerations = EnumerationsSection(*this);
-    const std::string customTypes = CustomTypesSection(*this);
-    const TClassFunctions functions = ClassFunctionsText(*this);
-    const TClassesSizes classSizes = ClassesSizes(*Classes);
-    const std::string uses = UsesClause(*this, UnitNameFromFile(FileName));
+    DeclareUnitClasses(Ctx, Root);
+    DecideEnumScoping(Ctx, Root);
+    const std::string enumerations = EnumerationsSection(Ctx, Root);
+    const std::string customTypes = CustomTypesSection(Ctx, Root);
+    const TClassFunctions functions = ClassFunctionsText(Ctx, Root);
+    const TClassesSizes classSizes = ClassesSizes(Ctx.Classes);
+    const std::string uses = UsesClause(Ctx, Root, UnitNameFromFile(FileName));
     // A type section must declare something.
     const bool anyType = !Trim(enumerations).empty() || !Trim(customTypes).empty() || classSizes.Arrays != 0 ||
                          classSizes.Classes != 0;
@@ -405,7 +410,7 @@ std::string TSchema::GenerateUnit(std::string_view FileName, std::string_view Pr
     if (anyType) unit += kType;
     unit += enumerations;
     unit += customTypes;
-    AppendClassesSection(*Classes, classSizes, unit);
+    AppendClassesSection(Ctx.Classes, classSizes, unit);
     AppendImplementationSection(functions, unit);
     unit += kEnd;
     return unit;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "generator/GenerationContext.h"
 #include "model/XsTree.h"
 #include "reader/FileIO.h"  // UnitNameFromFile
 
@@ -20,14 +21,25 @@ class TSchema;
 std::string WrapLine(std::string_view Text, bool Indent);
 
 std::string UnitHeader(std::string_view FileName, std::string_view ProgrammerName, std::string_view CompanyName);
-std::string UsesClause(TSchema& Root);
+std::string UsesClause(TGenerationContext& Ctx, TSchema& Root);
 // The same, never naming OwnUnit (the unit's own name).
-std::string UsesClause(TSchema& Root, std::string_view OwnUnit);
-std::string EnumerationsSection(TSchema& Root);
-std::string CustomTypesSection(TSchema& Root);
-// Fills Root's class collection, then prints it.
-std::string ClassesSection(TSchema& Root);
+std::string UsesClause(TGenerationContext& Ctx, TSchema& Root, std::string_view OwnUnit);
+std::string EnumerationsSection(TGenerationContext& Ctx, TSchema& Root);
+std::string CustomTypesSection(TGenerationContext& Ctx, TSchema& Root);
+// Fills the context's class collection, then prints it.
+std::string ClassesSection(TGenerationContext& Ctx, TSchema& Root);
 // Reads the class collection that ClassesSection filled.
-std::string ImplementationSection(TSchema& Root);
+std::string ImplementationSection(TGenerationContext& Ctx, TSchema& Root);
+
+// The whole unit of the tree below Root (a loaded schema's main schema node), in a
+// generation context of its own. Nothing (a null Root: nothing loaded) gives an empty text.
+std::string GenerateUnit(TSchema& Root, std::string_view FileName, std::string_view ProgrammerName,
+                         std::string_view CompanyName, const TUnitOptions& Options = {});
+std::string GenerateUnit(TSchema* Root, std::string_view FileName, std::string_view ProgrammerName,
+                         std::string_view CompanyName, const TUnitOptions& Options = {});
+// The same, made in Ctx (a fresh context of Root's tree,
+// which the caller may read afterwards: the classes, the names).
+std::string GenerateUnit(TGenerationContext& Ctx, TSchema& Root, std::string_view FileName,
+                         std::string_view ProgrammerName, std::string_view CompanyName, const TUnitOptions& Options);
 
 }  // namespace velmora

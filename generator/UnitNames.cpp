@@ -7,6 +7,7 @@
 #include "generator/ClassList.h"
 #include "generator/Members.h"
 #include "generator/Names.h"
+#include "generator/NodeOperations.h"
 #include "generator/TreeSearch.h"
 #include "generator/Walk.h"
 #include "model/Text.h"
@@ -27,16 +28,17 @@ constexpr std::array<std::string_view, 21> kFrameIdentifiers = {
 // custom type, each under the name its declaration makes unless a class of the unit or
 // an earlier enumeration or custom type has it already; then it takes the first free
 // name with "_2", "_3", ... appended.
-void EnsureNamed(TGenerationScope& Scope, TNodeItem& Root) {
-    if (!Scope.NamedRoots.insert(&Root).second) return;
+void EnsureNamed(TGenerationContext& Ctx, TNodeItem& Root) {
+    if (Ctx.Named.Get(Root) > 0) return;
+    Ctx.Named.Set(Root, true);
     std::vector<TRestriction*> enums;
     std::vector<TSimpleType*> customs;
     std::vector<TXsdIdNameRef*> classes;  // complex types and elements that may have a class
-    ForEachUnitNode(Root, Scope.Family, &Root == Scope.UnitRoot ? &Scope.Merged : nullptr, [&](TNodeItem& node) {
+    ForEachUnitNode(Root, Ctx.Family, &Root == Ctx.UnitRoot ? &Ctx.Merged : nullptr, [&](TNodeItem& node) {
         if (auto* restriction = NodeAs<TRestriction>(&node)) {
-            if (restriction->HasEnumeration()) enums.push_back(restriction);
+            if (HasEnumeration(*restriction)) enums.push_back(restriction);
         } else if (auto* simple = NodeAs<TSimpleType>(&node)) {
-            if (simple->IsCustomType()) customs.push_back(simple);
+            if (IsCustomType(*simple)) customs.push_back(simple);
         } else if (NodeIs<TComplexType>(&node) || NodeIs<TElement>(&node)) {
             classes.push_back(static_cast<TXsdIdNameRef*>(&node));
         } else if (auto* group = NodeAs<TGroup>(&node)) {
@@ -44,65 +46,65 @@ void EnsureNamed(TGenerationScope& Scope, TNodeItem& Root) {
         }
     });
     std::vector<std::string> enumNames, customNames;
-    std::unordered_set<std::string> wanted;  // the names the enumerations and custom types would take
-    for (TRestriction* restriction : enums) wanted.insert(LowerCase(enumNames.emplace_back(RawEnumTypeName(*restriction))));
+    TNameSet wanted;  // the names the enumerations and custom types would take
+    for (TRestriction* restriction : enums)
+        wanted.Insert(LowerCase(enumNames.emplace_back(RawEnumTypeName(Ctx, *restriction))));
     for (TSimpleType* simple : customs)
-        wanted.insert(LowerCase(customNames.emplace_back(Prefixed("T", Identifier(simple->Name)))));
+        wanted.Insert(LowerCase(customNames.emplace_back(Prefixed("T", Identifier(simple->Name())))));
     // The class names of the unit. Which elements have a class is worth asking only where
     // the answer can matter: for a name an enumeration or custom type would take, and for
     // the unit's own names, which also decide the qualified references to other units.
-    const bool own = &Root == Scope.UnitRoot;
-    std::unordered_set<std::string> taken;
+    const bool own = &Root == Ctx.UnitRoot;
+    TNameSet taken;
     for (TXsdIdNameRef* node : classes) {
         const std::string lower = LowerCase(Prefixed("T", Identifier(DeclName(*node))));
         const bool element = !NodeIs<TComplexType>(node);  // an element or a repeated group: an array too
-        if (!own && !wanted.count(lower) && !wanted.count(lower + "2") && !(element && wanted.count(lower + "array")))
+        if (!own && !wanted.Contains(lower) && !wanted.Contains(lower + "2") &&
+            !(element && wanted.Contains(lower + "array")))
             continue;
-        if (!NodeIs<TGroup>(node) && !node->NeedsClass()) continue;
-        taken.insert(lower);
-        taken.insert(lower + "2");
-        if (element) taken.insert(lower + "array");
+        if (!NodeIs<TGroup>(node) && !NeedsClass(Ctx, *node)) continue;
+        taken.Insert(lower);
+        taken.Insert(lower + "2");
+        if (element) taken.Insert(lower + "array");
     }
     auto name = [&](TNodeItem& declaration, const std::string& raw) {
         if (raw.empty()) return;
         std::string final = raw;
-        for (int n = 2; !taken.insert(LowerCase(final)).second; ++n) final = raw + "_" + std::to_string(n);
-        if (final != raw) Scope.RenamedFrom.emplace(&declaration, raw);
-        Scope.DeclaredTypeNames.insert(LowerCase(final));
-        Scope.FinalNames.emplace(&declaration, std::move(final));
+        for (int n = 2; !taken.Insert(LowerCase(final)); ++n) final = raw + "_" + std::to_string(n);
+        if (final != raw) Ctx.RenamedFrom.Set(declaration, raw);
+        Ctx.DeclaredTypeNames.Insert(LowerCase(final));
+        Ctx.FinalNames.Set(declaration, std::move(final));
     };
     for (std::size_t i = 0; i < enums.size(); ++i) name(*enums[i], enumNames[i]);
     for (std::size_t i = 0; i < customs.size(); ++i) name(*customs[i], customNames[i]);
-    if (&Root == Scope.UnitRoot) Scope.OwnTypeNames = std::move(taken);
+    if (&Root == Ctx.UnitRoot) Ctx.OwnTypeNames = std::move(taken);
 }
 
 // The unit of the document whose schema node is Root, when that is another document's
 // unit than the one being made; empty otherwise.
-std::string OtherUnitOf(TGenerationScope& Scope, TNodeItem* Root) {
-    if (Scope.Family || !Scope.UnitRoot || HeldByUnit(Root)) return {};
+std::string OtherUnitOf(TGenerationContext& Ctx, TNodeItem* Root) {
+    if (Ctx.Family || !Ctx.UnitRoot || HeldByUnit(Ctx, Root)) return {};
     auto* location = NodeAs<TXsdIdSchemaLoc>(Root->Parent);
-    if (!location || location->SchemaLocation.empty()) return {};
-    return UnitNameFromFile(location->SchemaLocation);
+    if (!location || location->SchemaLocation().empty()) return {};
+    return UnitNameFromFile(location->SchemaLocation());
 }
 
 }  // namespace
 
-TNodeItem* UnitRootOf(TNodeItem& Node) {
-    TGenerationScope* scope = TGenerationScope::Active();
-    if (scope && scope->Family && scope->UnitRoot) return scope->UnitRoot;
-    TNodeItem* root = SchemaRootOf(Node);
-    return scope && scope->UnitRoot && HeldByUnit(root) ? scope->UnitRoot : root;
+TNodeItem* UnitRootOf(TGenerationContext& Ctx, TNodeItem& Node) {
+    if (Ctx.Family && Ctx.UnitRoot) return Ctx.UnitRoot;
+    TNodeItem* root = SchemaRootOf(Ctx, Node);
+    return Ctx.UnitRoot && HeldByUnit(Ctx, root) ? Ctx.UnitRoot : root;
 }
 
-bool HeldByUnit(const TNodeItem* Root) {
-    TGenerationScope* scope = TGenerationScope::Active();
-    if (!scope || !Root) return false;
-    if (Root == scope->UnitRoot || scope->Family) return true;
+bool HeldByUnit(const TGenerationContext& Ctx, const TNodeItem* Root) {
+    if (!Ctx.InUnit() || !Root) return false;
+    if (Root == Ctx.UnitRoot || Ctx.Family) return true;
     auto* schema = NodeAs<TSchema>(const_cast<TNodeItem*>(Root));
-    return schema && schema->Document && scope->Merged.count(schema->Document);
+    return schema && schema->Document && Ctx.Merged.count(schema->Document);
 }
 
-std::unordered_set<const void*> CircleOf(TNodeItem& Root) {
+std::unordered_set<const void*> CircleOf(TGenerationContext& Ctx, TNodeItem& Root) {
     auto* top = NodeAs<TSchema>(&Root);
     // Only a document that an include leads back to stands in a circle.
     if (!top || !top->Document || !top->InCircle) return {};
@@ -112,7 +114,7 @@ std::unordered_set<const void*> CircleOf(TNodeItem& Root) {
     WalkBelow(Root, [&](TNodeItem* node) {
         auto* location = NodeAs<TXsdIdSchemaLoc>(node);
         if (!location || !location->Document || NodeIs<TRedefine>(node)) return TWalkStep::Descend;
-        auto* from = NodeAs<TSchema>(SchemaRootOf(*node));
+        auto* from = NodeAs<TSchema>(SchemaRootOf(Ctx, *node));
         if (from && from->Document) {
             forward[from->Document].push_back(location->Document);
             backward[location->Document].push_back(from->Document);
@@ -137,19 +139,17 @@ std::unordered_set<const void*> CircleOf(TNodeItem& Root) {
     return circle;
 }
 
-std::string FinalTypeName(TNodeItem& Declaration, std::string Raw) {
-    TGenerationScope* scope = TGenerationScope::Active();
-    if (!scope || Raw.empty()) return Raw;
-    EnsureNamed(*scope, *UnitRootOf(Declaration));
-    auto it = scope->FinalNames.find(&Declaration);
-    return it == scope->FinalNames.end() ? Raw : it->second;
+std::string FinalTypeName(TGenerationContext& Ctx, TNodeItem& Declaration, std::string Raw) {
+    if (!Ctx.InUnit() || Raw.empty()) return Raw;
+    EnsureNamed(Ctx, *UnitRootOf(Ctx, Declaration));
+    const std::string* final = Ctx.FinalNames.Find(Declaration);
+    return final ? *final : Raw;
 }
 
-std::string_view GivenUpName(const TNodeItem& Declaration) {
-    TGenerationScope* scope = TGenerationScope::Active();
-    if (!scope) return {};
-    auto it = scope->RenamedFrom.find(&Declaration);
-    return it == scope->RenamedFrom.end() ? std::string_view() : std::string_view(it->second);
+std::string_view GivenUpName(const TGenerationContext& Ctx, const TNodeItem& Declaration) {
+    if (!Ctx.InUnit()) return {};
+    const std::string* raw = Ctx.RenamedFrom.Find(Declaration);
+    return raw ? std::string_view(*raw) : std::string_view();
 }
 
 namespace {
@@ -158,60 +158,56 @@ std::vector<std::string> LowerValues(const TRestriction& Enum) {
     std::vector<std::string> values;
     for (const TNodeItem* facet = Enum.FirstChild(); facet; facet = facet->Next)
         if (auto* enumeration = NodeAs<TEnumeration>(const_cast<TNodeItem*>(facet)))
-            values.push_back(LowerCase(enumeration->Value));
+            values.push_back(LowerCase(enumeration->Value()));
     return values;
 }
 
 }  // namespace
 
-void DecideEnumScoping(TNodeItem& Root, const TClassCollection& Classes) {
-    TGenerationScope* scope = TGenerationScope::Active();
-    if (!scope || scope->ScopingDecided) return;
-    scope->ScopingDecided = true;
-    EnsureNamed(*scope, Root);
-    std::unordered_set<std::string> identifiers;
-    for (std::string_view name : kFrameIdentifiers) identifiers.emplace(name);
-    for (std::size_t i = 0; i < Classes.Count(); ++i) identifiers.insert(LowerCase(Classes.Items(i).StringClassName));
-    identifiers.insert(scope->DeclaredTypeNames.begin(), scope->DeclaredTypeNames.end());
-    std::unordered_set<std::string> values;
-    ForEachUnitNode(Root, scope->Family, &scope->Merged, [&](TNodeItem& node) {
+void DecideEnumScoping(TGenerationContext& Ctx, TNodeItem& Root) {
+    const TClassCollection& Classes = Ctx.Classes;
+    if (!Ctx.InUnit() || Ctx.ScopingDecided) return;
+    Ctx.ScopingDecided = true;
+    EnsureNamed(Ctx, Root);
+    TNameSet identifiers;
+    for (std::string_view name : kFrameIdentifiers) identifiers.Insert(name);
+    for (std::size_t i = 0; i < Classes.Count(); ++i) identifiers.Insert(LowerCase(Classes.Items(i).StringClassName));
+    Ctx.DeclaredTypeNames.ForEach([&](std::string_view name) { identifiers.Insert(name); });
+    TNameSet values;
+    ForEachUnitNode(Root, Ctx.Family, &Ctx.Merged, [&](TNodeItem& node) {
         auto* restriction = NodeAs<TRestriction>(&node);
-        if (!restriction || !restriction->IsEnumType()) return;
+        if (!restriction || !IsEnumType(*restriction)) return;
         const std::vector<std::string> own = LowerValues(*restriction);
         bool clash = false;
-        for (const std::string& value : own) clash = clash || identifiers.count(value) || values.count(value);
+        for (const std::string& value : own) clash = clash || identifiers.Contains(value) || values.Contains(value);
         if (clash)
-            scope->ScopedEnums.insert(restriction);
+            Ctx.ScopedEnums[restriction->Number] = true;
         else
-            values.insert(own.begin(), own.end());
+            for (const std::string& value : own) values.Insert(value);
     });
 }
 
-bool ScopedEnum(const TRestriction& Enum) {
-    TGenerationScope* scope = TGenerationScope::Active();
-    return scope && scope->ScopedEnums.count(&Enum) != 0;
+bool ScopedEnum(const TGenerationContext& Ctx, const TRestriction& Enum) {
+    return Ctx.InUnit() && Enum.Number < Ctx.ScopedEnums.size() && Ctx.ScopedEnums[Enum.Number];
 }
 
-bool QualifiedEnumValues(TRestriction& Enum) {
-    TGenerationScope* scope = TGenerationScope::Active();
-    if (!scope) return false;
-    return scope->ScopedEnums.count(&Enum) != 0 || (scope->UnitRoot && UnitRootOf(Enum) != scope->UnitRoot);
+bool QualifiedEnumValues(TGenerationContext& Ctx, TRestriction& Enum) {
+    if (!Ctx.InUnit()) return false;
+    return ScopedEnum(Ctx, Enum) || UnitRootOf(Ctx, Enum) != Ctx.UnitRoot;
 }
 
-void NoteUse(TNodeItem& Node) {
-    TGenerationScope* scope = TGenerationScope::Active();
-    if (!scope) return;
-    std::string unit = OtherUnitOf(*scope, SchemaRootOf(Node));
-    if (unit.empty() || !scope->UsedUnitSet.insert(LowerCase(unit)).second) return;
-    scope->UsedUnits.push_back(std::move(unit));
+void NoteUse(TGenerationContext& Ctx, TNodeItem& Node) {
+    if (!Ctx.InUnit()) return;
+    std::string unit = OtherUnitOf(Ctx, SchemaRootOf(Ctx, Node));
+    if (unit.empty() || !Ctx.UsedUnitSet.Insert(LowerCase(unit))) return;
+    Ctx.UsedUnits.push_back(std::move(unit));
 }
 
-std::string QualifiedTypeName(TNodeItem& Declaration, std::string Name) {
-    TGenerationScope* scope = TGenerationScope::Active();
-    if (!scope || scope->Family || !scope->UnitRoot) return Name;
-    EnsureNamed(*scope, *scope->UnitRoot);
-    if (!scope->OwnTypeNames.count(LowerCase(Name))) return Name;
-    std::string unit = OtherUnitOf(*scope, SchemaRootOf(Declaration));
+std::string QualifiedTypeName(TGenerationContext& Ctx, TNodeItem& Declaration, std::string Name) {
+    if (Ctx.Family || !Ctx.UnitRoot) return Name;
+    EnsureNamed(Ctx, *Ctx.UnitRoot);
+    if (!Ctx.OwnTypeNames.Contains(LowerCase(Name))) return Name;
+    std::string unit = OtherUnitOf(Ctx, SchemaRootOf(Ctx, Declaration));
     if (unit.empty()) return Name;
     return unit + "." + Name;
 }

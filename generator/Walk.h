@@ -1,44 +1,19 @@
-// Iterative walks over a finished node tree. A schema may nest a million tags deep,
-// so no walk of the generator recurses along the tree: the pending children live on
-// an explicit stack.
+// The generator's walks over a finished node tree: the one pre-order walk of the model
+// (model/Walk.h), with a visitor that sees node pointers.
 #pragma once
 
-#include <cstddef>
 #include <utility>
-#include <vector>
 
-#include "model/CustomTree.h"
+#include "model/Walk.h"
 
 namespace velmora {
-
-// What a visitor wants after seeing a node.
-enum class TWalkStep { Descend, Skip, Stop };
 
 // Visits every node below Top (Top itself excluded) in pre-order, children in
 // document order. Visit(node) answers whether to enter the node's children, pass
 // them over, or end the walk. Returns false when the visitor stopped it.
 template <class Visit>
 bool WalkBelow(const TNodeItem& Top, Visit&& visit) {
-    std::vector<std::pair<const TNodeCollection*, std::size_t>> pending;
-    if (Top.HasChildren()) pending.emplace_back(Top.ChildrenIfAny(), 0);
-    while (!pending.empty()) {
-        auto& [collection, next] = pending.back();
-        if (next == collection->Count()) {
-            pending.pop_back();
-            continue;
-        }
-        TNodeItem* node = collection->Items(next++);
-        switch (visit(node)) {
-            case TWalkStep::Stop:
-                return false;
-            case TWalkStep::Descend:
-                if (node->HasChildren()) pending.emplace_back(node->ChildrenIfAny(), 0);
-                break;
-            case TWalkStep::Skip:
-                break;
-        }
-    }
-    return true;
+    return WalkTree(Top, [&](TNodeItem& node, uint32_t) { return visit(&node); });
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -14,12 +15,12 @@ namespace velmora {
 class TNodeCollection;
 struct TNodeClassInfo;
 
-// Memory for the nodes of one loaded tree, their child lists and their attribute
-// records: large blocks handed out front to back and released all at once when the
-// arena goes. A tree of millions of small objects then costs a few block
-// allocations instead of millions of heap calls, no per-object heap header, and no
-// heap walk to free it. While a TScope is open on a thread, nodes and collections
-// made on that thread come from its arena; any other time they come from the heap.
+// Memory for the nodes of one loaded tree and their attribute records: large blocks
+// handed out front to back and released all at once when the arena goes. A tree of
+// millions of small objects then costs a few block allocations instead of millions of
+// heap calls, no per-object heap header, and no heap walk to free it. Whoever makes
+// nodes names the arena they go to (see TNodeClassInfo::Create); without one they come
+// from the heap.
 class TNodeArena {
 public:
     TNodeArena() = default;
@@ -43,25 +44,6 @@ public:
         const char* what() const noexcept override { return "the node arena reached its limit"; }
     };
 
-    // The arena open on this thread, or nullptr.
-    static TNodeArena* Current();
-
-    class TScope {
-    public:
-        explicit TScope(TNodeArena& Arena);
-        ~TScope();
-        TScope(const TScope&) = delete;
-        TScope& operator=(const TScope&) = delete;
-
-    private:
-        TNodeArena* FOuter;
-    };
-
-    // Node and collection allocation: from the open arena, else from the heap. The
-    // object's constructor asks TakeMark(this) whether its memory is the arena's.
-    static void* AllocateObject(std::size_t Size);
-    static bool TakeMark(const void* Object);
-
 private:
     struct TBlock {
         char* Data;
@@ -75,121 +57,112 @@ private:
     std::size_t FLimit = SIZE_MAX;
 };
 
-// The allocator of the containers inside nodes: the arena open when the container was
-// made, else the heap. Arena memory is not given back one piece at a time.
-template <class T>
-struct TArenaAllocator {
-    using value_type = T;
-    TNodeArena* Arena = TNodeArena::Current();
-
-    TArenaAllocator() = default;
-    explicit TArenaAllocator(TNodeArena* InArena) : Arena(InArena) {}
-    template <class U>
-    TArenaAllocator(const TArenaAllocator<U>& Other) : Arena(Other.Arena) {}
-    // A copy of a container lives on the heap: it may outlive the tree.
-    TArenaAllocator select_on_container_copy_construction() const { return TArenaAllocator(nullptr); }
-
-    T* allocate(std::size_t n) {
-        return Arena ? static_cast<T*>(Arena->Allocate(n * sizeof(T))) : std::allocator<T>().allocate(n);
-    }
-    void deallocate(T* p, std::size_t n) {
-        if (!Arena) std::allocator<T>().deallocate(p, n);
-    }
-    template <class U>
-    bool operator==(const TArenaAllocator<U>& Other) const {
-        return Arena == Other.Arena;
-    }
-};
-
+// A node of the tree. Its children are an intrusive list (first and last child, each
+// child's next sibling and parent): a node holds no container of its own, and a leaf
+// costs no allocation beyond the node.
 class TNodeItem {
 public:
-    explicit TNodeItem(TNodeCollection* owner);
+    TNodeItem() = default;
     virtual ~TNodeItem();
     TNodeItem& operator=(const TNodeItem&) = delete;
 
-    // From the open arena, else the heap (see TNodeArena). Delete runs the destructor
+    // From the heap, or with `new (Arena) T` from an arena. Delete runs the destructor
     // and gives heap memory back; arena memory goes with its arena.
-    static void* operator new(std::size_t Size) { return TNodeArena::AllocateObject(Size); }
+    static void* operator new(std::size_t Size) { return ::operator new(Size); }
+    static void* operator new(std::size_t Size, TNodeArena& Arena) { return Arena.Allocate(Size); }
     static void operator delete(TNodeItem* Item, std::destroying_delete_t);
-    // Only for a constructor that throws: the arena keeps its memory.
-    static void operator delete(void* Memory);
+    // Only for a constructor that throws: heap memory goes back, the arena keeps its own.
+    static void operator delete(void* Memory) { ::operator delete(Memory); }
+    static void operator delete(void*, TNodeArena&) {}
+
+    // Makes a T in Arena, or on the heap when Arena is null.
+    template <class T, class... Args>
+    static T* Make(TNodeArena* Arena, Args&&... args) {
+        if (!Arena) return new T(std::forward<Args>(args)...);
+        T* node = new (*Arena) T(std::forward<Args>(args)...);
+        node->FLastAndArena |= kInArena;
+        return node;
+    }
 
     // The class name as declared (TSchema, TElement, ...), used by the tree listing.
     virtual const char* ClassName() const { return "TNodeItem"; }
     // The schema node class of this node (nullptr for a bare tree node).
     virtual const TNodeClassInfo* NodeClass() const { return nullptr; }
 
-    // The child collection, created on the first call with Level + 1.
-    TNodeCollection* Children();
-    // True when the child collection exists and holds an item; never creates it.
-    bool HasChildren() const;
-    // The child collection when it exists, else nullptr; never creates it.
-    TNodeCollection* ChildrenIfAny() const { return FChildren; }
-
-    // Child i (0-based) or nullptr; the first child or nullptr. Never create the collection.
+    // True when the node has a child.
+    bool HasChildren() const { return FFirst != nullptr; }
+    TNodeItem* FirstChild() const { return FFirst; }
+    TNodeItem* LastChild() const { return reinterpret_cast<TNodeItem*>(FLastAndArena & ~kInArena); }
+    // Child i (0-based) or nullptr, and the number of children: both walk the sibling
+    // list, so a loop over the children follows Next instead.
     TNodeItem* Child(std::size_t i) const;
-    TNodeItem* FirstChild() const { return Child(0); }
     std::size_t ChildCount() const;
+    // Appends Item (a node in no tree) as the last child.
+    void AddChild(TNodeItem* Item);
 
-    int32_t Level = 0;
+    // Pre-order number below the top of its tree (the top is 0), set by NumberTree.
+    uint32_t Number = 0;
 
 protected:
     // A copy of a node's own values, for a node made again from the same tag: it starts
-    // in no tree (no owner, parent, siblings or children) and is placed like a new node.
-    TNodeItem(const TNodeItem&) : FInArena(TNodeArena::TakeMark(this)) {}
+    // in no tree (no parent, siblings or children) and is placed like a new node.
+    TNodeItem(const TNodeItem&) {}
 
 private:
     friend class TNodeCollection;
-    bool FInArena;  // set by the constructor; beside Level, where it costs no room
+    void SetLastChild(TNodeItem* Last) {
+        FLastAndArena = reinterpret_cast<std::uintptr_t>(Last) | (FLastAndArena & kInArena);
+    }
 
 public:
-    TNodeCollection* Owner = nullptr;
     TNodeItem* Parent = nullptr;
-    TNodeItem* Prev = nullptr;
     TNodeItem* Next = nullptr;
 
 private:
-    TNodeCollection* FChildren = nullptr;
+    // The lowest bit of the last child's address (always 0: nodes are aligned) tells
+    // whether this node's memory is an arena's (set by Make): a flag beside the links
+    // would take 8 bytes of every node.
+    static constexpr std::uintptr_t kInArena = 1;
+    TNodeItem* FFirst = nullptr;
+    std::uintptr_t FLastAndArena = 0;
 };
 
+// The root nodes of a tree (a loaded tree has one; hand-built trees in tests may have
+// several). Clearing it frees every node below.
 class TNodeCollection {
 public:
-    TNodeCollection();
+    TNodeCollection() = default;
     ~TNodeCollection();
     TNodeCollection(const TNodeCollection&) = delete;
     TNodeCollection& operator=(const TNodeCollection&) = delete;
 
-    // As for nodes: from the open arena, else the heap.
-    static void* operator new(std::size_t Size) { return TNodeArena::AllocateObject(Size); }
-    static void operator delete(TNodeCollection* Collection, std::destroying_delete_t);
-    static void operator delete(void* Memory);
-
+    // Appends a root.
     void Add(TNodeItem* item);
-    // Adds the item to parent's Children and sets its Parent; this collection takes no part.
-    void AddChild(TNodeItem* item, TNodeItem* parent);
+    // Appends item as parent's last child and sets its Parent; this collection takes no part.
+    void AddChild(TNodeItem* item, TNodeItem* parent) { parent->AddChild(item); }
     std::size_t Count() const { return FItems.size(); }
-    // Room for Count items without growing on the way.
-    void Reserve(std::size_t Count) { FItems.reserve(Count); }
     TNodeItem* Items(std::size_t index) const { return FItems[index]; }
-    TNodeItem* First() const { return FFirst; }
+    TNodeItem* First() const { return FItems.empty() ? nullptr : FItems.front(); }
     // Frees every item with its subtree, depth-first, siblings first to last.
     void Clear();
     // The listing: one line per node, one "-" per depth level, the class name, CR LF.
     std::string TreeText(int32_t depth) const;
 
-    int32_t Level = 0;
-
 private:
-    bool FInArena;  // set by the constructor
-    std::vector<TNodeItem*, TArenaAllocator<TNodeItem*>> FItems;
-    TNodeItem* FFirst = nullptr;
+    std::vector<TNodeItem*> FItems;
 };
 
-// Asked for every node of every walk: inline.
-inline bool TNodeItem::HasChildren() const { return FChildren && FChildren->Count() > 0; }
-inline TNodeItem* TNodeItem::Child(std::size_t i) const {
-    return FChildren && i < FChildren->Count() ? FChildren->Items(i) : nullptr;
+// Numbers Top (0) and every node below it in pre-order, following the links (no
+// recursion); returns the number of nodes. A finished load numbers each of its roots.
+uint32_t NumberTree(TNodeItem& Top);
+
+inline void TNodeItem::AddChild(TNodeItem* Item) {
+    Item->Parent = this;
+    if (TNodeItem* last = LastChild())
+        last->Next = Item;
+    else
+        FFirst = Item;
+    SetLastChild(Item);
 }
-inline std::size_t TNodeItem::ChildCount() const { return FChildren ? FChildren->Count() : 0; }
 
 }  // namespace velmora

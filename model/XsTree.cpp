@@ -1,11 +1,12 @@
 #include "model/XsTree.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <forward_list>
+#include <stdexcept>
 #include <unordered_map>
 
-#include "generator/ClassList.h"
 #include "model/Limits.h"
 #include "model/Text.h"
 
@@ -16,40 +17,37 @@ namespace velmora {
 namespace {
 
 template <class T>
-TXsdNode* CreateOf(TNodeCollection* owner) {
-    return new T(owner);
+TXsdNode* CreateOf(TNodeArena* Arena) {
+    return TNodeItem::Make<T>(Arena);
 }
 
 template <class T>
-TXsdNode* CloneOf(TNodeCollection* owner, const TXsdNode& Proto) {
-    TXsdNode* node = new T(static_cast<const T&>(Proto));
-    node->Owner = owner;
-    return node;
+TXsdNode* CloneOf(TNodeArena* Arena, const TXsdNode& Proto) {
+    return TNodeItem::Make<T>(Arena, static_cast<const T&>(Proto));
 }
 
-// The copy function of a class, where its values can be copied (a schema owns its
-// class collections, so it is always made afresh).
+// The copy function of a class, where its values can be copied (a schema stands for
+// one loaded document, so it is always made afresh).
 template <class T>
-constexpr auto CloneFunctionOf() -> TXsdNode* (*)(TNodeCollection*, const TXsdNode&) {
+constexpr auto CloneFunctionOf() -> TXsdNode* (*)(TNodeArena*, const TXsdNode&) {
     if constexpr (std::is_copy_constructible_v<T>)
         return &CloneOf<T>;
     else
         return nullptr;
 }
 
-#define PSTR(Cls, Prop, Field) \
-    {#Prop, TPropKind::String, [](TXsdNode& n, std::string_view v) { static_cast<Cls&>(n).Field = v; }, nullptr}
+#define PSTR(Cls, Prop, Slot) {#Prop, TPropKind::String, TTextSlot::Slot, nullptr}
 #define PCARD(Cls, Prop, Field) \
-    {#Prop, TPropKind::Cardinal, nullptr, [](TXsdNode& n, uint32_t v) { static_cast<Cls&>(n).Field = v; }}
-#define POTHER(Prop, Kind) {#Prop, Kind, nullptr, nullptr}
+    {#Prop, TPropKind::Cardinal, TTextSlot::None, [](TXsdNode& n, uint32_t v) { static_cast<Cls&>(n).Field = v; }}
+#define POTHER(Prop, Kind) {#Prop, Kind, TTextSlot::None, nullptr}
 
 const TPropInfo kXsdIdProps[] = {PSTR(TXsdId, ID, ID)};
 const TPropInfo kMinMaxProps[] = {PCARD(TXsdIdMinMax, MinOccurs, MinOccurs), PCARD(TXsdIdMinMax, MaxOccurs, MaxOccurs)};
 const TPropInfo kIdNameProps[] = {PSTR(TXsdIdName, Name, Name)};
-const TPropInfo kNameRefProps[] = {PSTR(TXsdIdNameRef, Name, FName), PSTR(TXsdIdNameRef, Ref, FRef),
-                                   PSTR(TXsdIdNameRef, Refer, FRef)};
+const TPropInfo kNameRefProps[] = {PSTR(TXsdIdNameRef, Name, Name), PSTR(TXsdIdNameRef, Ref, Ref),
+                                   PSTR(TXsdIdNameRef, Refer, Ref)};
 const TPropInfo kAttrElemProps[] = {
-    PSTR(TXsdAttributeElement, TypeValue, FTypeValue), PSTR(TXsdAttributeElement, DefaultValue, FDefaultValue),
+    PSTR(TXsdAttributeElement, TypeValue, TypeValue), PSTR(TXsdAttributeElement, DefaultValue, DefaultValue),
     PSTR(TXsdAttributeElement, Fixed, Fixed), PSTR(TXsdAttributeElement, Form, Form)};
 const TPropInfo kSchemaLocProps[] = {PSTR(TXsdIdSchemaLoc, SchemaLocation, SchemaLocation)};
 const TPropInfo kXpathProps[] = {PSTR(TXsdIdXpath, XPath, XPath)};
@@ -183,12 +181,6 @@ TAGCLASS(TWhiteSpace, TXsdRestrictions, PROPS(kWhiteSpaceProps))
 #undef PROPS
 #undef NOPROPS
 
-TSchema::TSchema(TNodeCollection* owner)
-    : TXsdId(owner), Classes(std::make_unique<TClassCollection>()),
-      ImplementedClasses(std::make_unique<TStringList>()) {}
-
-TSchema::~TSchema() = default;
-
 // ---------------------------------------------------------------------------
 
 const TPropInfo* FindProperty(const TNodeClassInfo& cls, std::string_view name) {
@@ -286,11 +278,53 @@ constexpr auto kCharClass = [] {
     return t;
 }();
 
+void TNodePropertyArray::Append(const TNodePropertyRec* Records, std::size_t Count, TNodeArena* Arena) {
+    if (Count == 0) return;
+    const std::size_t total = FCount + Count;
+    if (total > UINT32_MAX) throw std::length_error("too many attribute records");
+    TNodePropertyRec* data = Arena ? static_cast<TNodePropertyRec*>(Arena->Allocate(total * sizeof(TNodePropertyRec)))
+                                   : new TNodePropertyRec[total];
+    std::copy(FData, FData + FCount, data);
+    std::copy(Records, Records + Count, data + FCount);
+    Release();
+    FData = data;
+    FCount = static_cast<uint32_t>(total);
+    FOwned = !Arena;
+}
+
+void TNodePropertyArray::SetLastValue(std::string_view Value, TNodeArena* Arena) {
+    if (FCount == 0) return;
+    if (FShared) {  // another node's records: this node's own copy first
+        const TNodePropertyRec* old = FData;
+        const uint32_t count = FCount;
+        FData = nullptr;
+        FCount = 0;
+        FShared = false;
+        Append(old, count, Arena);
+    }
+    FData[FCount - 1].AttrValue = Value;
+}
+
+TNodePropertyRec* TNodePropertyArray::Edit() {
+    if (FShared) {
+        TNodePropertyRec* data = new TNodePropertyRec[FCount];
+        std::copy(FData, FData + FCount, data);
+        FData = data;
+        FShared = false;
+        FOwned = true;
+    }
+    return FData;
+}
+
 void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix) {
+    TAttributeParser parser;
+    parser.Parse(node, tag, XsdPrefix);
+}
+
+void TAttributeParser::Parse(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix) {
     // The records are gathered in a buffer reused from tag to tag, then given to the
     // node in one allocation of the right size.
-    thread_local std::vector<TNodePropertyRec> gathered;
-    std::vector<TNodePropertyRec>& out = gathered;
+    std::vector<TNodePropertyRec>& out = FGathered;
     out.clear();
     bool inQuotes = false, inName = false, inValue = false, quoteClosed = false;
     // The quote that delimits the value being read: the double quote, or a single quote
@@ -356,7 +390,7 @@ void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdP
                 if (!out.empty())
                     out.back().AttrValue = v;
                 else if (!node.Properties.empty())  // a value before any name: the last record of an earlier call
-                    node.Properties.Edit().back().AttrValue = v;
+                    node.Properties.SetLastValue(v, FArena);
                 name.Clear();
                 value.Clear();
                 inValue = false;
@@ -371,11 +405,7 @@ void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdP
         }
         ++i;
     }
-    if (!out.empty()) {
-        TNodePropertyArray::Records& records = node.Properties.Edit();
-        records.reserve(records.size() + out.size());
-        records.insert(records.end(), out.begin(), out.end());
-    }
+    node.Properties.Append(out.data(), out.size(), FArena);
     BindAttributes(node, XsdPrefix);
 }
 
@@ -473,21 +503,16 @@ FlatProperties Flatten(const TNodeClassInfo& cls) {
     return flat;
 }
 
-const FlatProperties& FlatPropertiesOf(const TNodeClassInfo& cls) {
-    // Tags of one class often follow each other (enumerations, elements of a sequence).
-    thread_local const TNodeClassInfo* lastClass = nullptr;
-    thread_local const FlatProperties* lastFlat = nullptr;
-    if (&cls == lastClass) return *lastFlat;
-    lastClass = &cls;
+// The flat list of a class made from tags, from a table built once; nullptr for the
+// abstract bases (only hand-built trees make nodes of them).
+const FlatProperties* FlatPropertiesOf(const TNodeClassInfo& cls) {
     static const auto tables = [] {
         std::unordered_map<const TNodeClassInfo*, FlatProperties> m;
         for (const TNodeClassInfo* c : NodeClassRegistry()) m.emplace(c, Flatten(*c));
         return m;
     }();
     auto it = tables.find(&cls);
-    if (it != tables.end()) return *(lastFlat = &it->second);
-    thread_local std::unordered_map<const TNodeClassInfo*, FlatProperties> others;  // bases made by hand
-    return *(lastFlat = &others.try_emplace(&cls, Flatten(cls)).first->second);
+    return it != tables.end() ? &it->second : nullptr;
 }
 
 const FlatProperty* FindFlat(const FlatProperties& flat, std::string_view lower) {
@@ -499,10 +524,43 @@ const FlatProperty* FindFlat(const FlatProperties& flat, std::string_view lower)
 
 }  // namespace
 
+std::string_view TXsdNode::SlotText(TTextSlot Slot) const {
+    for (const TNodePropertyRec* r = Properties.end(); r != Properties.begin();) {
+        --r;
+        if (r->Slot == Slot) return r->Constant ? kXsdTypeTable[r->Constant - 1].delphi : r->AttrValue.substr(r->From);
+    }
+    return {};
+}
+
+namespace {
+
+// Notes in Rec that it gives Slot the value Value: a run of the record's value up to
+// its end (binding only cuts a prefix off), or a constant type name.
+void BindRecord(TNodePropertyRec& Rec, TTextSlot Slot, std::string_view Value) {
+    Rec.Slot = Slot;
+    Rec.Constant = 0;
+    Rec.From = 0;
+    for (std::size_t i = 0; i < std::size(kXsdTypeTable); ++i)
+        if (Value.data() == kXsdTypeTable[i].delphi.data()) {
+            Rec.Constant = static_cast<uint8_t>(i + 1);
+            return;
+        }
+    const std::string_view whole = Rec.AttrValue;
+    Rec.From = static_cast<uint32_t>(whole.size() - std::min(whole.size(), Value.size()));
+}
+
+}  // namespace
+
 void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
-    const FlatProperties& flat = FlatPropertiesOf(node.Info());
+    FlatProperties own;
+    const FlatProperties* table = FlatPropertiesOf(node.Info());
+    if (!table) table = &(own = Flatten(node.Info()));
+    const FlatProperties& flat = *table;
     std::string key;
-    for (const TNodePropertyRec& rec : node.Properties) {
+    TNodePropertyRec* records = node.Properties.Edit();
+    for (std::size_t index = 0; index < node.Properties.size(); ++index) {
+        TNodePropertyRec& rec = records[index];
+        rec.Slot = TTextSlot::None;
         // NormalizeAttrName, lower-cased whole: the lookup ignores case anyway.
         key.clear();
         for (char c : rec.AttrName)
@@ -517,9 +575,10 @@ void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
         switch (prop->Kind) {
             case TPropKind::String:
                 if (found->typed && !XsdPrefix.empty() && StartsWith(rec.AttrValue, XsdPrefix))
-                    prop->SetString(node, XsdToDelphiType(rec.AttrValue.substr(XsdPrefix.size())));
+                    BindRecord(rec, prop->Slot, XsdToDelphiType(rec.AttrValue.substr(XsdPrefix.size())));
                 else
-                    prop->SetString(node, found->typed ? XsdToDelphiType(rec.AttrValue) : StripPrefix(rec.AttrValue));
+                    BindRecord(rec, prop->Slot,
+                               found->typed ? XsdToDelphiType(rec.AttrValue) : StripPrefix(rec.AttrValue));
                 break;
             case TPropKind::Cardinal:
                 prop->SetCardinal(node, OccursValue(rec.AttrName, rec.AttrValue));

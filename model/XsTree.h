@@ -18,21 +18,29 @@
 
 namespace velmora {
 
-class TClassCollection;
-class TStringList;
 class TXsdNode;
-// The generator's index of one schema root's declarations (generator/Resolution.h).
-struct TSchemaIndex;
 
 // ---------------------------------------------------------------------------
 // Published-property information: a table per class, chained to its base.
 
 enum class TPropKind : uint8_t { String, Cardinal, Double, Boolean, WhiteSpace };
 
+// The text properties, one value per property name: an attribute record bound to a
+// property notes which one it is, and the property's accessor reads the last record
+// that notes it. A node holds no field for a text property.
+enum class TTextSlot : uint8_t {
+    None,
+    ID, Name, Ref, TypeValue, DefaultValue, Fixed, Form, SchemaLocation, XPath, NameSpace, Namespace,
+    ProcessContents, Source, UseValue, Mixed, AbstractValue, Block, Final, Nullable, XmlLang,
+    SubstitutionGroup, Base, ItemType, PublicValue, System, AttributeFromDefault, BlockDefault,
+    ElementFormDefault, FinalDefault, TargetNamespace, Version, XmlnsXsd, XmlnsXsi, Xmlns,
+    XsiSchemaLocation, Value,
+};
+
 struct TPropInfo {
     const char* Name;  // declared name
     TPropKind Kind;
-    void (*SetString)(TXsdNode&, std::string_view);  // String properties
+    TTextSlot Slot;                                  // String properties
     void (*SetCardinal)(TXsdNode&, uint32_t);        // Cardinal properties
 };
 
@@ -41,10 +49,12 @@ struct TNodeClassInfo {
     const TNodeClassInfo* Base;   // nullptr for TXsdNode
     const TPropInfo* Props;       // the properties this class adds
     std::size_t PropCount;
-    TXsdNode* (*Create)(TNodeCollection* owner);  // nullptr for the 18 abstract bases
+    // A node of this class in Arena (on the heap when it is null), placed nowhere yet;
+    // nullptr for the 18 abstract bases.
+    TXsdNode* (*Create)(TNodeArena* Arena);
     // A node of this class with the values of Proto (a node of this class made from the
     // same tag), placed nowhere yet; nullptr where a class cannot be copied.
-    TXsdNode* (*Clone)(TNodeCollection* owner, const TXsdNode& Proto) = nullptr;
+    TXsdNode* (*Clone)(TNodeArena* Arena, const TXsdNode& Proto) = nullptr;
     // The size of a node of this class (classes made from tags; 0 for the others): a
     // load counting its final size counts this much at least for each node.
     std::size_t Size = 0;
@@ -59,47 +69,65 @@ const TPropInfo* FindProperty(const TNodeClassInfo& cls, std::string_view name);
 struct TNodePropertyRec {
     std::string_view AttrName;
     std::string_view AttrValue;
+    // Set by binding: the text property the record gives a value (None: no text
+    // property), and that value: a constant Delphi type name (Constant - 1 in the type
+    // table) or, when Constant is 0, the attribute's value from byte From on.
+    uint32_t From = 0;
+    TTextSlot Slot = TTextSlot::None;
+    uint8_t Constant = 0;
 };
-// A node's attribute records, held in the tree's arena when the node is made during a
-// load (model/CustomTree.h). A copy of a node made from the same tag shares the records
-// of the node it copies instead of holding them again; a change unshares them first.
+// A node's attribute records: one array, held in the tree's arena when the node is made
+// during a load, else on the heap. A copy of a node made from the same tag shares the
+// records of the node it copies instead of holding them again; a change unshares them.
 class TNodePropertyArray {
 public:
-    using Records = std::vector<TNodePropertyRec, TArenaAllocator<TNodePropertyRec>>;
+    TNodePropertyArray() = default;
+    ~TNodePropertyArray() { Release(); }
+    TNodePropertyArray(const TNodePropertyArray&) = delete;
+    TNodePropertyArray& operator=(const TNodePropertyArray&) = delete;
 
     // Reads Other's records from now on; Other's node must outlive this one's (both
     // stand in one tree).
-    void Share(const TNodePropertyArray& Other) { FShared = &Other.Read(); }
-    // The records to change, this node's own.
-    Records& Edit() {
-        if (FShared) {
-            FOwn.assign(FShared->begin(), FShared->end());
-            FShared = nullptr;
-        }
-        return FOwn;
+    void Share(const TNodePropertyArray& Other) {
+        Release();
+        FData = Other.FData;
+        FCount = Other.FCount;
+        FShared = true;
     }
+    // Appends Count records; the new array comes from Arena (the heap when it is null).
+    void Append(const TNodePropertyRec* Records, std::size_t Count, TNodeArena* Arena);
+    // Gives the last record the value Value (unsharing the records first).
+    void SetLastValue(std::string_view Value, TNodeArena* Arena);
+    // The records to change, this node's own (shared ones are copied to the heap first).
+    TNodePropertyRec* Edit();
 
-    const TNodePropertyRec* begin() const { return Read().data(); }
-    const TNodePropertyRec* end() const { return Read().data() + Read().size(); }
-    std::size_t size() const { return Read().size(); }
-    bool empty() const { return Read().empty(); }
+    const TNodePropertyRec* begin() const { return FData; }
+    const TNodePropertyRec* end() const { return FData + FCount; }
+    std::size_t size() const { return FCount; }
+    bool empty() const { return FCount == 0; }
 
 private:
-    const Records& Read() const { return FShared ? *FShared : FOwn; }
+    void Release() {
+        if (FOwned) delete[] FData;
+        FOwned = false;
+        FShared = false;
+    }
 
-    Records FOwn;
-    const Records* FShared = nullptr;
+    TNodePropertyRec* FData = nullptr;
+    uint32_t FCount = 0;
+    bool FOwned = false;   // a heap array of this node's own
+    bool FShared = false;  // another node's records
 };
 
 enum class TWhiteSpaceValue : uint8_t { preserve, replace, collopase, unknown };
 
 // ---------------------------------------------------------------------------
-// The node classes. Order and bases as declared; generator operations are
-// declared here and defined with the generator (one file per node family).
+// The node classes. Order and bases as declared. They hold the schema's values only:
+// what a unit makes of them is the generator's (generator/NodeOperations.h).
 
 class TXsdNode : public TNodeItem {
 public:
-    using TNodeItem::TNodeItem;
+    TXsdNode() = default;
     static const TNodeClassInfo ClassInfo;
     virtual const TNodeClassInfo& Info() const { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
@@ -111,6 +139,9 @@ public:
     // returns a view of it that lives as long as the node.
     std::string_view KeepText(std::string text);
 
+    // The value of a text property as bound: the last record bound to it, or empty.
+    std::string_view SlotText(TTextSlot Slot) const;
+
 protected:
     // The values and attribute records of another node; texts and records it keeps stay
     // with it (the copy refers to them, so the copy must not outlive it).
@@ -120,13 +151,17 @@ private:
     std::unique_ptr<std::forward_list<std::string>> FKept;
 };
 
+// A published text property: the accessor Prop(), read from the attribute records.
+#define VELMORA_TEXT_PROPERTY(Prop) \
+    std::string_view Prop() const { return SlotText(TTextSlot::Prop); }
+
 class TXsdId : public TXsdNode {
 public:
     using TXsdNode::TXsdNode;
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
-    std::string_view ID;
+    VELMORA_TEXT_PROPERTY(ID);
 };
 
 class TDelphi : public TXsdId {
@@ -145,13 +180,6 @@ public:
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
-    virtual bool HasAttributes();
-    virtual bool HasContent();
-    virtual void DeclareClasses(TClassCollection& Classes);
-    virtual std::string ConstructorStatements();
-    virtual std::string ClassTypeName();
-    virtual std::string ClassFunctions(TStringList& Done, TClassCollection& Classes);
-    virtual bool NeedsClass();
 };
 
 // Base of the content models (sequence, all, choice, complexContent).
@@ -163,9 +191,6 @@ public:
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
     // Visibility 0: field lines of the private section; 2: property lines of the published section.
-    virtual std::string MemberDeclarations(uint8_t Visibility);
-    virtual std::string PrivateDeclarations();
-    virtual std::string PublicDeclarations();
 };
 
 class TXsdIdMinMax : public TXsdId {
@@ -184,7 +209,7 @@ public:
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
-    std::string_view Name;
+    VELMORA_TEXT_PROPERTY(Name);
 };
 
 class TRestriction;
@@ -197,15 +222,15 @@ public:
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
-    std::string_view Name() const { return FName.empty() ? FRef : FName; }
-    std::string_view NameAttr() const { return FName; }
-    std::string_view Ref() const { return FRef; }  // ref and refer share one value
+    std::string_view Name() const {
+        const std::string_view name = NameAttr();
+        return name.empty() ? Ref() : name;
+    }
+    std::string_view NameAttr() const { return SlotText(TTextSlot::Name); }
+    std::string_view Ref() const { return SlotText(TTextSlot::Ref); }  // ref and refer share one value
 
     // The schema node above this one (or the topmost node of a tree without one).
-    virtual TNodeItem* SchemaRoot();
 
-    std::string_view FName;
-    std::string_view FRef;
 };
 
 // Elements and attributes.
@@ -216,26 +241,13 @@ public:
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
 
-    std::string_view TypeAttr() const { return FTypeValue; }        // type attribute as bound
-    std::string_view DefaultAttr() const { return FDefaultValue; }  // default attribute as written
-    std::string TypeValue();     // the resolved type
-    std::string DefaultValue();  // the resolved default
+    std::string_view TypeAttr() const { return SlotText(TTextSlot::TypeValue); }        // type attribute as bound
+    std::string_view DefaultAttr() const { return SlotText(TTextSlot::DefaultValue); }  // default attribute as written
 
-    virtual std::string WriteSpecifier();
-    virtual bool FindRestriction(TRestriction*& Restriction);
-    virtual std::string DefaultStatements();
 
-    std::string_view FTypeValue;
-    std::string_view FDefaultValue;
-    std::string_view Fixed;
-    std::string_view Form;
+    VELMORA_TEXT_PROPERTY(Fixed);
+    VELMORA_TEXT_PROPERTY(Form);
 
-    // Generator: answers kept per node (the tree does not change once loaded).
-    std::shared_ptr<TSchemaIndex> Index;  // the declarations of this node's schema root
-    std::string ResolvedType;             // the resolved type, once TypeResolved
-    bool TypeResolved = false;
-    bool TypeUnknown = false;             // the type attribute names no type the load knows
-    TXsdNode* TypeNode = nullptr;         // the declaration of the resolved type, if the tree holds it
 };
 
 class TXsdIdSchemaLoc : public TXsdId {
@@ -244,7 +256,7 @@ public:
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
-    std::string_view SchemaLocation;
+    VELMORA_TEXT_PROPERTY(SchemaLocation);
     // The loaded document the location names (its identity only), also where its walk
     // was cut because the document is already being walked: the edges of the family's
     // graph of documents. Null where nothing was loaded.
@@ -257,7 +269,7 @@ public:
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
-    std::string_view XPath;
+    VELMORA_TEXT_PROPERTY(XPath);
 };
 
 class TXsdAllSequence : public TDelphiVariables {
@@ -266,7 +278,6 @@ public:
     static const TNodeClassInfo ClassInfo;
     const TNodeClassInfo& Info() const override { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
-    std::string MemberDeclarations(uint8_t Visibility) override;
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
 };
@@ -292,52 +303,42 @@ class TAny : public TXsdIdMinMax {
 public:
     using TXsdIdMinMax::TXsdIdMinMax;
     VELMORA_NODE_CLASS(TAny)
-    std::string_view NameSpace;
-    std::string_view ProcessContents;
+    VELMORA_TEXT_PROPERTY(NameSpace);
+    VELMORA_TEXT_PROPERTY(ProcessContents);
 };
 
 class TAnyAttribute : public TXsdId {
 public:
     using TXsdId::TXsdId;
     VELMORA_NODE_CLASS(TAnyAttribute)
-    std::string_view Namespace;
-    std::string_view ProcessContents;
+    VELMORA_TEXT_PROPERTY(Namespace);
+    VELMORA_TEXT_PROPERTY(ProcessContents);
 };
 
 class TAppInfo : public TXsdNode {
 public:
     using TXsdNode::TXsdNode;
     VELMORA_NODE_CLASS(TAppInfo)
-    std::string_view Source;
+    VELMORA_TEXT_PROPERTY(Source);
 };
 
 class TAttribute : public TXsdAttributeElement {
 public:
     using TXsdAttributeElement::TXsdAttributeElement;
     VELMORA_NODE_CLASS(TAttribute)
-    bool HasAttributes() override;
-    std::string ClassFunctions(TStringList& Done, TClassCollection& Classes) override;
-    std::string WriteSpecifier() override;
-    bool FindRestriction(TRestriction*& Restriction) override;
-    std::string DefaultStatements() override;
-    std::string AttributeMember(uint8_t Visibility);
-    std::string_view UseValue;
+    VELMORA_TEXT_PROPERTY(UseValue);
 };
 
 class TAttributeGroup : public TXsdIdNameRef {
 public:
     using TXsdIdNameRef::TXsdIdNameRef;
     VELMORA_NODE_CLASS(TAttributeGroup)
-    bool HasAttributes() override;
-    bool HasContent() override;
-    std::string GroupAttributeMembers(uint8_t Visibility);
 };
 
 class TChoice : public TDelphiVariables {
 public:
     using TDelphiVariables::TDelphiVariables;
     VELMORA_NODE_CLASS(TChoice)
-    std::string MemberDeclarations(uint8_t Visibility) override;
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
 };
@@ -346,64 +347,39 @@ class TComplexContent : public TDelphiVariables {
 public:
     using TDelphiVariables::TDelphiVariables;
     VELMORA_NODE_CLASS(TComplexContent)
-    std::string MemberDeclarations(uint8_t Visibility) override;
-    std::string_view Mixed;
+    VELMORA_TEXT_PROPERTY(Mixed);
 };
 
 class TComplexType : public TXsdIdNameRef {
 public:
     using TXsdIdNameRef::TXsdIdNameRef;
     VELMORA_NODE_CLASS(TComplexType)
-    void DeclareClasses(TClassCollection& Classes) override;
-    std::string ConstructorStatements() override;
-    std::string ClassTypeName() override;
-    std::string ClassFunctions(TStringList& Done, TClassCollection& Classes) override;
-    bool NeedsClass() override;
-    void ClassDeclaration(TClassCollection& Classes, const std::string& ClassName,
-                          std::string_view MemberName);
-    std::string AttributeMembers(uint8_t Visibility);
-    std::string_view AbstractValue;
-    std::string_view Block;
-    std::string_view Final;
-    std::string_view Nullable;
-    std::string_view Mixed;
-    // Generator: the index of this node's schema root, kept alive as long as the tree.
-    std::shared_ptr<TSchemaIndex> Index;
+    VELMORA_TEXT_PROPERTY(AbstractValue);
+    VELMORA_TEXT_PROPERTY(Block);
+    VELMORA_TEXT_PROPERTY(Final);
+    VELMORA_TEXT_PROPERTY(Nullable);
+    VELMORA_TEXT_PROPERTY(Mixed);
 };
 
 class TDocumentation : public TXsdNode {
 public:
     using TXsdNode::TXsdNode;
     VELMORA_NODE_CLASS(TDocumentation)
-    std::string_view Source;
-    std::string_view XmlLang;
+    VELMORA_TEXT_PROPERTY(Source);
+    VELMORA_TEXT_PROPERTY(XmlLang);
 };
 
 class TElement : public TXsdAttributeElement {
 public:
     using TXsdAttributeElement::TXsdAttributeElement;
     VELMORA_NODE_CLASS(TElement)
-    void DeclareClasses(TClassCollection& Classes) override;
-    std::string ConstructorStatements() override;
-    std::string ClassTypeName() override;
-    std::string ClassFunctions(TStringList& Done, TClassCollection& Classes) override;
-    bool NeedsClass() override;
-    std::string WriteSpecifier() override;
-    bool FindRestriction(TRestriction*& Restriction) override;
-    std::string DefaultStatements() override;
-    std::string ElementMember(uint8_t Visibility);
-    bool HasSimpleContent();
-    std::string SimpleContentAttributes(uint8_t Visibility);
-    std::string_view AbstractValue;
-    std::string_view Block;
-    std::string_view Final;
+    VELMORA_TEXT_PROPERTY(AbstractValue);
+    VELMORA_TEXT_PROPERTY(Block);
+    VELMORA_TEXT_PROPERTY(Final);
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
     bool Nullable = false;
-    std::string_view SubstitutionGroup;
-    // Generator: answers kept per node (the tree does not change once loaded); -1: not yet asked.
-    int8_t NeedsClassMemo = -1;
-    int8_t SimpleContentMemo = -1;
+    VELMORA_TEXT_PROPERTY(SubstitutionGroup);
 };
 
 // Base of restriction, extension and union: the enumeration protocol.
@@ -411,22 +387,13 @@ class TDelphiEnum : public TDelphi {
 public:
     using TDelphi::TDelphi;
     VELMORA_NODE_CLASS(TDelphiEnum)
-    virtual bool IsEnumType();
-    virtual bool HasEnumeration();
-    virtual std::string EnumValues();
-    virtual std::string QuotedEnumValues();
-    virtual std::string EnumDeclaration();
-    virtual std::string EnumTypeName();
-    virtual std::string EnumArrayDeclaration();
-    virtual std::string EnumArrayName();
-    virtual int32_t EnumArrayHigh();
 };
 
 class TXsdIdBase : public TDelphiEnum {
 public:
     using TDelphiEnum::TDelphiEnum;
     VELMORA_NODE_CLASS(TXsdIdBase)
-    std::string_view Base;
+    VELMORA_TEXT_PROPERTY(Base);
 };
 
 class TExtension : public TXsdIdBase {
@@ -445,9 +412,6 @@ class TGroup : public TXsdIdNameRef {
 public:
     using TXsdIdNameRef::TXsdIdNameRef;
     VELMORA_NODE_CLASS(TGroup)
-    bool HasAttributes() override;
-    bool HasContent() override;
-    void DeclareClasses(TClassCollection& Classes) override;
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
 };
@@ -456,7 +420,7 @@ class TImport : public TXsdIdSchemaLoc {
 public:
     using TXsdIdSchemaLoc::TXsdIdSchemaLoc;
     VELMORA_NODE_CLASS(TImport)
-    std::string_view Namespace;
+    VELMORA_TEXT_PROPERTY(Namespace);
 };
 
 class TInclude : public TXsdIdSchemaLoc {
@@ -475,23 +439,21 @@ class TKeyref : public TXsdIdNameRef {
 public:
     using TXsdIdNameRef::TXsdIdNameRef;
     VELMORA_NODE_CLASS(TKeyref)
-    bool HasAttributes() override;
-    bool HasContent() override;
 };
 
 class TList : public TXsdId {
 public:
     using TXsdId::TXsdId;
     VELMORA_NODE_CLASS(TList)
-    std::string_view ItemType;
+    VELMORA_TEXT_PROPERTY(ItemType);
 };
 
 class TNotation : public TXsdIdName {
 public:
     using TXsdIdName::TXsdIdName;
     VELMORA_NODE_CLASS(TNotation)
-    std::string_view PublicValue;
-    std::string_view System;
+    VELMORA_TEXT_PROPERTY(PublicValue);
+    VELMORA_TEXT_PROPERTY(System);
 };
 
 class TRedefine : public TXsdIdSchemaLoc {
@@ -504,15 +466,6 @@ class TRestriction : public TXsdIdBase {
 public:
     using TXsdIdBase::TXsdIdBase;
     VELMORA_NODE_CLASS(TRestriction)
-    bool IsEnumType() override;
-    bool HasEnumeration() override;
-    std::string EnumValues() override;
-    std::string QuotedEnumValues() override;
-    std::string EnumDeclaration() override;
-    std::string EnumTypeName() override;
-    std::string EnumArrayDeclaration() override;
-    std::string EnumArrayName() override;
-    int32_t EnumArrayHigh() override;
 };
 
 // How a unit is made from a loaded tree.
@@ -527,19 +480,13 @@ struct TUnitOptions {
     TRunControl* Control = nullptr;
 };
 
-// The root of every schema. Owns the generator's two collections.
+// The root of every schema.
 class TSchema : public TXsdId {
 public:
-    explicit TSchema(TNodeCollection* owner);
-    ~TSchema() override;
+    TSchema() = default;
+    // A schema stands for one loaded document: never copied, always made afresh.
+    TSchema(const TSchema&) = delete;
     VELMORA_NODE_CLASS(TSchema)
-
-    // The whole unit text (generator).
-    std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                             std::string_view CompanyName, const TUnitOptions& Options = {});
-
-    std::unique_ptr<TClassCollection> Classes;
-    std::unique_ptr<TStringList> ImplementedClasses;
 
     // The loaded document this schema element stands in (its identity only; null for a
     // tree built by hand): a document included along several paths stands in the tree
@@ -549,16 +496,16 @@ public:
     // leads back to it (it stands in a circle of includes).
     bool InCircle = false;
 
-    std::string_view AttributeFromDefault;
-    std::string_view BlockDefault;
-    std::string_view ElementFormDefault;
-    std::string_view FinalDefault;
-    std::string_view TargetNamespace;
-    std::string_view Version;
-    std::string_view XmlnsXsd;
-    std::string_view XmlnsXsi;
-    std::string_view Xmlns;
-    std::string_view XsiSchemaLocation;
+    VELMORA_TEXT_PROPERTY(AttributeFromDefault);
+    VELMORA_TEXT_PROPERTY(BlockDefault);
+    VELMORA_TEXT_PROPERTY(ElementFormDefault);
+    VELMORA_TEXT_PROPERTY(FinalDefault);
+    VELMORA_TEXT_PROPERTY(TargetNamespace);
+    VELMORA_TEXT_PROPERTY(Version);
+    VELMORA_TEXT_PROPERTY(XmlnsXsd);
+    VELMORA_TEXT_PROPERTY(XmlnsXsi);
+    VELMORA_TEXT_PROPERTY(Xmlns);
+    VELMORA_TEXT_PROPERTY(XsiSchemaLocation);
 };
 
 class TSelector : public TXsdIdXpath {
@@ -583,23 +530,12 @@ class TSimpleType : public TXsdIdName {
 public:
     using TXsdIdName::TXsdIdName;
     VELMORA_NODE_CLASS(TSimpleType)
-    bool IsCustomType();
-    std::string CustomTypeName();
-    std::string CustomTypeDeclaration();
 };
 
 class TUnion : public TDelphiEnum {
 public:
     using TDelphiEnum::TDelphiEnum;
     VELMORA_NODE_CLASS(TUnion)
-    bool IsEnumType() override;
-    bool HasEnumeration() override;
-    std::string EnumValues() override;
-    std::string EnumDeclaration() override;
-    std::string EnumTypeName() override;
-    std::string EnumArrayDeclaration() override;
-    std::string EnumArrayName() override;
-    int32_t EnumArrayHigh() override;
 };
 
 class TUnique : public TXsdIdName {
@@ -618,7 +554,7 @@ class TRestrictionString : public TXsdRestrictions {
 public:
     using TXsdRestrictions::TXsdRestrictions;
     VELMORA_NODE_CLASS(TRestrictionString)
-    std::string_view Value;
+    VELMORA_TEXT_PROPERTY(Value);
 };
 
 class TRestrictionDouble : public TXsdRestrictions {
@@ -663,6 +599,7 @@ public:
 };
 
 #undef VELMORA_NODE_CLASS
+#undef VELMORA_TEXT_PROPERTY
 
 // ---------------------------------------------------------------------------
 // Registry and binding.
@@ -676,6 +613,21 @@ const TNodeClassInfo* FindNodeClass(std::string_view ClassName);
 // XsdPrefix ("p:") is a further prefix that the tag's document binds to the XML Schema
 // namespace: type names with it map like those with "xs:".
 void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix = {});
+
+// ParseAttributes for the nodes of one load: the records go to the load's arena, and the
+// buffer that gathers them is reused from tag to tag.
+class TAttributeParser {
+public:
+    explicit TAttributeParser(TNodeArena* Arena = nullptr) : FArena(Arena) {}
+    void Parse(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix = {});
+    void SetArena(TNodeArena* Arena) { FArena = Arena; }
+    // Gives back the buffer's memory (the load is over).
+    void Release() { std::vector<TNodePropertyRec>().swap(FGathered); }
+
+private:
+    TNodeArena* FArena;
+    std::vector<TNodePropertyRec> FGathered;
+};
 void BindAttributes(TXsdNode& node, std::string_view XsdPrefix = {});
 
 std::string NormalizeAttrName(std::string_view name);

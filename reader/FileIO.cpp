@@ -52,11 +52,16 @@ std::string ReadFileBytes(const std::string& path) {
         ::close(fd);
         throw EFileError(what, "larger than 4 GiB");
     }
+    // Read straight into the text: sized as the file, grown only if the file grows
+    // while it is read.
     std::string data;
-    if (st.st_size > 0) ReserveLarge(data, static_cast<std::size_t>(st.st_size));
-    std::vector<char> buf(1 << 16);
+    std::size_t size = static_cast<std::size_t>(st.st_size);
+    if (size > 0) ReserveLarge(data, size);
+    data.resize(size);
+    std::size_t filled = 0;
     for (;;) {
-        ssize_t got = ::read(fd, buf.data(), buf.size());
+        if (filled == data.size()) data.resize(filled + (std::size_t(1) << 16));
+        ssize_t got = ::read(fd, data.data() + filled, data.size() - filled);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -64,9 +69,10 @@ std::string ReadFileBytes(const std::string& path) {
             ::close(fd);
             throw EFileError(what, Cause(err));
         }
-        data.append(buf.data(), static_cast<std::size_t>(got));
+        filled += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    data.resize(filled);
     return data;
 }
 

@@ -46,7 +46,7 @@ ELimitError TXmlSchema::WalkLimitError(const std::string& Name) const {
 void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName) {
     const bool isImport = &node.Info() == &TImport::ClassInfo;
     std::string name;  // the document's path or URL: the file name of its walk
-    Document* doc = IncludedDocument(isImport, node.SchemaLocation, FileName, name);
+    Document* doc = IncludedDocument(isImport, node.SchemaLocation(), FileName, name);
     if (!doc) return;
     node.Document = doc;
     if (doc->Walking) {

@@ -389,6 +389,32 @@ std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
     return out;
 }
 
+void NormalizeLineBreaksInPlace(std::string& text, std::size_t MaxBytes) {
+    const TLineBreakCount count = CountLineBreaks(text);
+    const std::size_t old = text.size();
+    const std::size_t size = old + count.Crs + count.Lfs - 2 * count.Pairs;
+    if (size > MaxBytes) ThrowTextTooLarge(MaxBytes);
+    if (size == old) return;  // every line break is CR LF already
+    if (size > text.capacity()) ReserveLarge(text, size);
+    text.resize(size);
+    // Back to front: the write position never passes the read position, and once they
+    // meet, everything before them is CR LF already.
+    char* const d = text.data();
+    std::size_t r = old, w = size;
+    while (r < w) {
+        std::size_t s = r;
+        while (s > 0 && d[s - 1] != '\r' && d[s - 1] != '\n') --s;
+        w -= r - s;
+        std::memmove(d + w, d + s, r - s);
+        r = s;
+        if (r == 0) break;
+        const char c = d[--r];
+        if (c == '\n' && r > 0 && d[r - 1] == '\r') --r;
+        d[--w] = '\n';
+        d[--w] = '\r';
+    }
+}
+
 std::optional<std::size_t> ParseByteCount(std::string_view text) {
     std::size_t i = 0, value = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
@@ -539,7 +565,7 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FRoot->Clear();
     DeleteLoose();
     FArena = std::make_unique<TNodeArena>();  // the old tree's memory goes with the old arena
-    TNodeArena::TScope arenaScope(*FArena);
+    FAttributes.SetArena(FArena.get());
     FByLocation.clear();
     FDocuments.clear();
     static std::atomic<uint64_t> loads{0};
@@ -580,7 +606,10 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FFailed.clear();
     FCircleToMain = false;
     WalkTags(doc, FileName, nullptr);
+    ReleaseWalkTables();
     if (auto* schema = dynamic_cast<TSchema*>(FRoot->First())) schema->InCircle = FCircleToMain;
+    // The tree is finished: the generator's tables go by these numbers.
+    for (std::size_t i = 0; i < FRoot->Count(); ++i) NumberTree(*FRoot->Items(i));
     if (FControl) FControl->Nodes.store(FNodes, std::memory_order_relaxed);
 }
 
@@ -649,6 +678,19 @@ void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* S
     }
 }
 
+void TXmlSchema::ReleaseWalkTables() {
+    FAttributes.Release();
+    for (const std::shared_ptr<Document>& d : FDocuments) {
+        std::vector<TXsdNode*>().swap(d->Made);
+        d->MadeInLoad = 0;
+        // The main text is never walked again; an included document may be, by a later
+        // load that shares the cache.
+        if (FCache && d.get() != FMainDocument) continue;
+        std::vector<TTagSpan>().swap(d->Tags);
+        std::vector<Document::Action>().swap(d->Actions);
+    }
+}
+
 void TXmlSchema::PrepareMade(Document& doc, std::string_view FileName) {
     if (doc.MadeInLoad == FLoadId) return;  // prepared by an earlier walk (or count) of this load
     ChargeMemory(doc.Tags.size() * sizeof(TXsdNode*), FileName);
@@ -687,22 +729,15 @@ TXsdNode* TXmlSchema::MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassIn
         FControl->Nodes.store(FNodes, std::memory_order_relaxed);
         FControl->ThrowIfCancelled();
     }
-    TNodeCollection* owner = Parent ? Parent->Children() : FRoot.get();
     // A tag met again in another walk of its document gives the same values: the node
     // made the first time is copied instead of reading the attributes again.
     const bool copy = Made && cls.Clone;
-    TXsdNode* node = copy ? cls.Clone(owner, *Made) : cls.Create(owner);
+    TXsdNode* node = copy ? cls.Clone(FArena.get(), *Made) : cls.Create(FArena.get());
     if (Parent)
-        FRoot->AddChild(node, Parent);
+        Parent->AddChild(node);
     else
         FRoot->Add(node);
-    if (copy) {
-        // Its first walk is over (a document is never walked inside its own walk), so the
-        // node copied shows how many children this one will get: no growing in the arena.
-        if (const std::size_t children = Made->ChildCount()) node->Children()->Reserve(children);
-    } else {
-        ParseAttributes(*node, tag, walk.XsdPrefix);
-    }
+    if (!copy) FAttributes.Parse(*node, tag, walk.XsdPrefix);
     if (!Made) Made = node;
     if (&cls == &TSchema::ClassInfo) static_cast<TSchema*>(node)->Document = walk.Doc;
     if (&cls == &TInclude::ClassInfo || &cls == &TImport::ClassInfo)
@@ -723,11 +758,12 @@ struct TXmlSchema::Count {
 
 namespace {
 
-// The least memory a node of the class takes: the node object as the arena aligns it,
-// and its entry in its parent's list of children (copies share their attribute records).
+// The least memory a node of the class takes: the node object as the arena aligns it
+// (its links to parent, children and siblings are inside it; copies share their
+// attribute records).
 std::size_t LeastNodeBytes(const TNodeClassInfo& cls) {
     constexpr std::size_t align = alignof(std::max_align_t);
-    return ((std::max(cls.Size, sizeof(TXsdNode)) + align - 1) & ~(align - 1)) + sizeof(TNodeItem*);
+    return (std::max(cls.Size, sizeof(TXsdNode)) + align - 1) & ~(align - 1);
 }
 
 }  // namespace
@@ -772,18 +808,18 @@ void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& coun
         if (!proto) {
             FLoose.reserve(FLoose.size() + 1);  // room first: the node is never lost
             try {
-                proto = action.Class->Create(nullptr);
+                proto = action.Class->Create(FArena.get());
             } catch (const TNodeArena::ELimitReached&) {
                 ThrowMemoryBudget(FileName);
             }
             FLoose.push_back(proto);
-            ParseAttributes(*proto, tag, doc.Binding.Prefix);
+            FAttributes.Parse(*proto, tag, doc.Binding.Prefix);
             if (included) doc.Made[i] = proto;
         }
         std::string name;
         Document* target = nullptr;
         try {
-            target = IncludedDocument(isImport, static_cast<TXsdIdSchemaLoc&>(*proto).SchemaLocation, FileName, name);
+            target = IncludedDocument(isImport, static_cast<TXsdIdSchemaLoc&>(*proto).SchemaLocation(), FileName, name);
         } catch (const ECancelled&) {
             throw;
         } catch (const ELimitError&) {
@@ -798,12 +834,7 @@ void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& coun
     }
 }
 
-std::string TXmlSchema::GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                                     std::string_view CompanyName, const TUnitOptions& Options) {
-    if (FRoot->Count() == 0) return {};
-    auto* schema = dynamic_cast<TSchema*>(FRoot->First());
-    return schema ? schema->GenerateUnit(FileName, ProgrammerName, CompanyName, Options) : std::string();
-}
+TSchema* TXmlSchema::MainSchema() { return FRoot->Count() ? dynamic_cast<TSchema*>(FRoot->First()) : nullptr; }
 
 std::string TXmlSchema::NodeTree() const { return FRoot->TreeText(0); }
 

@@ -126,6 +126,9 @@ TTagKind ClassifyBoundTag(std::string_view tag, const TXsdBinding& Binding, std:
 // past MaxBytes on the way (a lone CR becomes two bytes) raises ELimitError, before
 // the memory for it is taken.
 std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes = limits::kMaxDocumentBytes);
+// The same on the text itself: it grows once by the bytes its line breaks gain and its
+// characters move back to front, so no second copy of the text is made beside it.
+void NormalizeLineBreaksInPlace(std::string& text, std::size_t MaxBytes = limits::kMaxDocumentBytes);
 
 // A count of bytes as a user writes it: digits, then optionally K, M, G or T (powers
 // of 1024, "KiB", "MB" and lower case read alike). Nothing when it is no such count
@@ -169,9 +172,9 @@ public:
     void LoadNodes(std::string_view Text, std::string_view FileName);
     // The same, taking the text over instead of copying it.
     void LoadNodesOwned(std::string&& Text, std::string_view FileName);
-    // The unit text; empty when the first root-level node is no TSchema.
-    std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName,
-                             std::string_view CompanyName, const TUnitOptions& Options = {});
+    // The main document's schema node: the first root-level node, when it is a TSchema;
+    // else (nothing loaded) nullptr. The generator makes the unit from it.
+    TSchema* MainSchema();
     // The tree listing: TreeText of the root collection at depth 0.
     std::string NodeTree() const;
 
@@ -192,6 +195,16 @@ public:
     void ShareDocuments(std::shared_ptr<TDocumentCache> Cache) { FCache = std::move(Cache); }
 
     TNodeCollection& Root() { return *FRoot; }
+    // The size of the loaded tree: its nodes, and the bytes its arena handed out and
+    // holds (nodes, links and attribute records).
+    struct TTreeFigures {
+        std::size_t Nodes = 0;
+        std::size_t ArenaUsed = 0;
+        std::size_t ArenaHeld = 0;
+    };
+    TTreeFigures TreeFigures() const {
+        return {FNodes, FArena ? FArena->Used() : 0, FArena ? FArena->Held() : 0};
+    }
     IHttpClient& HttpClient() { return *FHttpClient; }
 
 private:
@@ -229,6 +242,9 @@ private:
                                std::string& Name);
     // Room for the nodes of a document's first walk in this load.
     void PrepareMade(Document& doc, std::string_view FileName);
+    // Once the tree is made: frees what only its walks needed (the nodes each tag made,
+    // and the tag lists and actions of documents no later load can take from the cache).
+    void ReleaseWalkTables();
 
     // The first time a document is walked again, the whole load is counted before it
     // grows further: the same walk over the tags, making no nodes (documents are read
@@ -240,6 +256,8 @@ private:
 
     // The memory of the loaded tree's nodes (declared first: it goes last).
     std::unique_ptr<TNodeArena> FArena;
+    // Reads the attributes of the load's tags into the arena.
+    TAttributeParser FAttributes;
     std::unique_ptr<TNodeCollection> FRoot;
     std::unique_ptr<IHttpClient> FHttpClient;
     std::unique_ptr<IDocumentSource> FSource;

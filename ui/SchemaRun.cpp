@@ -1,5 +1,6 @@
 #include "ui/SchemaRun.h"
 
+#include "generator/UnitAssembly.h"
 #include "reader/XmlSchema.h"
 
 namespace velmora {
@@ -11,7 +12,7 @@ public:
     void LoadNodes(std::string_view Text, std::string_view FileName) override { FSchema.LoadNodes(Text, FileName); }
     std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName, std::string_view CompanyName,
                              const TUnitOptions& Options) override {
-        return FSchema.GenerateUnit(FileName, ProgrammerName, CompanyName, Options);
+        return velmora::GenerateUnit(FSchema.MainSchema(), FileName, ProgrammerName, CompanyName, Options);
     }
     std::string NodeTree() override { return FSchema.NodeTree(); }
     void SetRunControl(TRunControl* Control) override { FSchema.SetRunControl(Control); }

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "generator/ClassList.h"
+#include "generator/GenerationContext.h"
+#include "generator/UnitAssembly.h"
 #include "generator/Walk.h"
 #include "model/XsTree.h"
 #include "reader/XmlSchema.h"
@@ -45,8 +47,17 @@ public:
 
     // The whole unit, generated once.
     const std::string& Unit() {
-        if (FUnit.empty()) FUnit = FReader->GenerateUnit("test.xsd", "", "");
+        if (!FUnitContext) {
+            FUnitContext = std::make_unique<TGenerationContext>(Schema());
+            FUnit = GenerateUnit(*FUnitContext, Schema(), "test.xsd", "", "", {});
+        }
         return FUnit;
+    }
+
+    // A context for the questions a test asks of single nodes, outside any unit.
+    TGenerationContext& Ctx() {
+        if (!FContext) FContext = std::make_unique<TGenerationContext>(Schema());
+        return *FContext;
     }
 
     // The declaration text registered under ClassName, or "(none)"; "(twice)" when two
@@ -54,7 +65,7 @@ public:
     std::string ClassText(std::string_view ClassName) {
         Unit();
         std::string text = "(none)";
-        const TClassCollection& classes = *Schema().Classes;
+        const TClassCollection& classes = FUnitContext->Classes;
         for (std::size_t i = 0; i < classes.Count(); ++i)
             if (classes.Items(i).StringClassName == ClassName) text = text == "(none)" ? classes.Items(i).StringClass : "(twice)";
         return text;
@@ -64,7 +75,7 @@ public:
     std::string ClassNames() {
         Unit();
         std::string names;
-        const TClassCollection& classes = *Schema().Classes;
+        const TClassCollection& classes = FUnitContext->Classes;
         for (std::size_t i = 0; i < classes.Count(); ++i) {
             if (!names.empty()) names += ' ';
             names += classes.Items(i).StringClassName;
@@ -109,10 +120,12 @@ private:
     }
 
     static std::string_view NameOf(TXsdIdNameRef& n) { return n.Name(); }
-    static std::string_view NameOf(TXsdIdName& n) { return n.Name; }
+    static std::string_view NameOf(TXsdIdName& n) { return n.Name(); }
     static std::string_view NameOf(TNodeItem&) { return {}; }
 
     std::unique_ptr<TXmlSchema> FReader;
+    std::unique_ptr<TGenerationContext> FUnitContext;  // the unit's run, kept for its classes
+    std::unique_ptr<TGenerationContext> FContext;
     std::string FUnit;
 };
 

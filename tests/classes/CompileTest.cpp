@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "generator/UnitAssembly.h"
 #include "reader/DocumentSource.h"
 #include "reader/FileIO.h"
 #include "reader/XmlSchema.h"
@@ -78,7 +79,7 @@ protected:
     static std::string Convert(const fs::path& Schema, TUnitOptions Options = {}) {
         TXmlSchema reader;
         reader.LoadNodes(NormalizeLineBreaks(ReadFileBytes(Schema.string())), Schema.string());
-        return reader.GenerateUnit(Schema.string(), "", "", Options);
+        return GenerateUnit(reader.MainSchema(), Schema.string(), "", "", Options);
     }
 
     static constexpr const char* kStandIns = VELMORA_FPC_STANDINS;
@@ -152,7 +153,7 @@ TEST_F(CompileUnits, RealSchemas) {
         }
         TXmlSchema reader;
         reader.LoadNodes(NormalizeLineBreaks(ReadFileBytes(path.string())), path.string());
-        const std::string unit = reader.GenerateUnit(s.unitFile, "", "");
+        const std::string unit = GenerateUnit(reader.MainSchema(), s.unitFile, "", "");
         ASSERT_NE(unit.find(" = class(TRemotable)"), std::string::npos) << s.schema;
         EXPECT_TRUE(Compiles(unit)) << s.schema;
     }
@@ -187,7 +188,7 @@ TEST_F(CompileUnits, RealFamilyOneUnitPerDocument) {
     reader.LoadNodes(NormalizeLineBreaks(ReadFileBytes(main.string())), main.string());
     ASSERT_GE(recorded.Read.size(), 5u);
     for (const std::string& document : recorded.Read) Write(Convert(document));
-    EXPECT_TRUE(Compiles(reader.GenerateUnit(main.string(), "", "")));
+    EXPECT_TRUE(Compiles(GenerateUnit(reader.MainSchema(), main.string(), "", "")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // test per rule, numbered as the rules are.
 #include <gtest/gtest.h>
 
+#include "generator/NodeOperations.h"
 #include "ClassFixture.h"
 #include "generator/Resolution.h"
 
@@ -14,8 +15,8 @@ using test::TLoaded;
 TEST(Rule01, AnEmptyNameIsNoNamedType) {
     TLoaded s(R"(<xs:element name="a"><xs:complexType><xs:sequence/></xs:complexType></xs:element>
         <xs:complexType name="C"><xs:sequence><xs:element name="x"/></xs:sequence></xs:complexType>)");
-    EXPECT_FALSE(IsNamedType(&s.Schema(), ""));
-    EXPECT_EQ(s.Node<TElement>("x").TypeValue(), "String");
+    EXPECT_EQ(IndexOf(s.Ctx(), s.Schema()).NamedType(""), nullptr);
+    EXPECT_EQ(TypeValue(s.Ctx(), s.Node<TElement>("x")), "String");
 }
 
 TEST(Rule02, NoTypeReadsString) {
@@ -34,7 +35,7 @@ TEST(Rule03, ANamedEnumerationIsReferencedByItsEnumerationTypeName) {
 TEST(Rule04, AnInlineBaseNamingASchemaTypeGetsThePrefix) {
     TLoaded s(R"(<xs:simpleType name="Code"><xs:restriction base="xs:string"><xs:pattern value="[a-z]"/></xs:restriction></xs:simpleType>
         <xs:element name="x"><xs:simpleType><xs:restriction base="Code"><xs:maxLength value="3"/></xs:restriction></xs:simpleType></xs:element>)");
-    EXPECT_EQ(s.Node<TElement>("x").TypeValue(), "TCode");
+    EXPECT_EQ(TypeValue(s.Ctx(), s.Node<TElement>("x")), "TCode");
 }
 
 TEST(Rule05, AReferenceAssignsItsDeclarationsDefault) {
@@ -88,7 +89,7 @@ TEST(Rule07, AnElementWithOnlyIdentityConstraintsIsALeaf) {
 
 TEST(Rule08, AnEmptyComplexTypeIsNoReasonForAClass) {
     TLoaded s(R"(<xs:complexType name="C"><xs:sequence><xs:element name="x"><xs:complexType/></xs:element></xs:sequence></xs:complexType>)");
-    EXPECT_FALSE(s.Node<TElement>("x").NeedsClass());
+    EXPECT_FALSE(NeedsClass(s.Ctx(), s.Node<TElement>("x")));
     EXPECT_EQ(s.Fields("TC"), Crlf("    Fx: String;\n"));
 }
 
@@ -96,8 +97,8 @@ TEST(Rule09, AnUnresolvedReferenceFindsNothingAnywhere) {
     TLoaded s(R"(<xs:complexType name="C"><xs:sequence><xs:element ref="nowhere"/></xs:sequence>
         <xs:attributeGroup ref="nogroup"/></xs:complexType>)");
     TElement& e = s.Node<TElement>("nowhere");
-    EXPECT_FALSE(e.NeedsClass());
-    EXPECT_FALSE(e.HasSimpleContent());
+    EXPECT_FALSE(NeedsClass(s.Ctx(), e));
+    EXPECT_FALSE(HasSimpleContent(s.Ctx(), e));
     EXPECT_EQ(s.Fields("TC"), Crlf("    Fnowhere: String;\n"));
     EXPECT_EQ(s.ClassNames(), "TC TC2");
 }
@@ -134,16 +135,15 @@ TEST(Rule12, TheRootOfAnIncludedDocumentMakesItsChildrenGlobal) {
         ParseAttributes(*node, tag);
         return node;
     };
-    TXsdNode* schema = add(nullptr, new TSchema(&root), "<xs:schema>");
-    TXsdNode* include = add(schema, new TInclude(schema->Children()), R"(<xs:include schemaLocation="a.xsd"/>)");
-    TXsdNode* included = add(include, new TSchema(include->Children()), "<xs:schema>");
-    auto* element = static_cast<TElement*>(add(included, new TElement(included->Children()), R"(<xs:element name="g" type="xs:int"/>)"));
-    auto* type = static_cast<TComplexType*>(add(included, new TComplexType(included->Children()), R"(<xs:complexType name="T"/>)"));
-    add(type, new TAttribute(type->Children()), R"(<xs:attribute name="a" type="xs:int"/>)");
-    EXPECT_TRUE(element->NeedsClass());
-    TStringList done;
-    TClassCollection classes;
-    EXPECT_NE(type->ClassFunctions(done, classes), "");
+    TXsdNode* schema = add(nullptr, new TSchema(), "<xs:schema>");
+    TXsdNode* include = add(schema, new TInclude(), R"(<xs:include schemaLocation="a.xsd"/>)");
+    TXsdNode* included = add(include, new TSchema(), "<xs:schema>");
+    auto* element = static_cast<TElement*>(add(included, new TElement(), R"(<xs:element name="g" type="xs:int"/>)"));
+    auto* type = static_cast<TComplexType*>(add(included, new TComplexType(), R"(<xs:complexType name="T"/>)"));
+    add(type, new TAttribute(), R"(<xs:attribute name="a" type="xs:int"/>)");
+    TGenerationContext ctx(*schema);
+    EXPECT_TRUE(NeedsClass(ctx, *element));
+    EXPECT_NE(ClassFunctions(ctx, *type), "");
 }
 
 TEST(Rule13, AHolderPropertyFollowsTheReservedWordRule) {

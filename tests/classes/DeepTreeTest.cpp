@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "generator/NodeOperations.h"
+#include "generator/UnitAssembly.h"
+#include "generator/GenerationContext.h"
 #include "model/XsTree.h"
 
 namespace velmora {
@@ -15,11 +18,11 @@ constexpr int kDepth = 1000000;
 // A tree whose nodes are added one below the other. Tags must outlive the tree.
 class TChain {
 public:
-    TChain() : Schema(new TSchema(&FRoot)), Bottom(Schema) { FRoot.Add(Schema); }
+    TChain() : Schema(new TSchema()), Bottom(Schema) { FRoot.Add(Schema); }
 
     template <class T>
     T* Below(TNodeItem* Parent, std::string_view Tag) {
-        auto* node = new T(Parent->Children());
+        auto* node = new T();
         FRoot.AddChild(node, Parent);
         ParseAttributes(*node, Tag);
         return node;
@@ -31,7 +34,7 @@ public:
         return node;
     }
 
-    std::string Unit() { return Schema->GenerateUnit("deep.xsd", "", ""); }
+    std::string Unit() { return GenerateUnit(*Schema, "deep.xsd", "", ""); }
 
     TSchema* Schema;
     TNodeItem* Bottom;
@@ -68,7 +71,8 @@ TEST(DeepTree, NestedChoicesAndSequencesExpandWithoutRecursion) {
         t.Append<TSequence>("<xs:sequence>");
     }
     t.Below<TElement>(t.Bottom, R"(<xs:element name="leaf" type="xs:int"/>)");
-    EXPECT_EQ(dynamic_cast<TDelphiVariables*>(type->FirstChild())->MemberDeclarations(0), "    Fleaf: Integer;\r\n");
+    TGenerationContext ctx(*type);
+    EXPECT_EQ(MemberDeclarations(ctx, *dynamic_cast<TDelphiVariables*>(type->FirstChild()), 0), "    Fleaf: Integer;\r\n");
 }
 
 TEST(DeepTree, TypeChainsAndRestrictionSearchesAreIterative) {
@@ -76,11 +80,12 @@ TEST(DeepTree, TypeChainsAndRestrictionSearchesAreIterative) {
     auto* attribute = t.Append<TAttribute>(R"(<xs:attribute name="a" default="5">)");
     for (int level = 1; level + 1 < kDepth; ++level) t.Append<TComplexType>("<xs:complexType>");
     t.Append<TRestriction>(R"(<xs:restriction base="xs:int">)");
-    EXPECT_EQ(attribute->TypeValue(), "Integer");
+    TGenerationContext ctx(*attribute);
+    EXPECT_EQ(TypeValue(ctx, *attribute), "Integer");
     TRestriction* restriction = nullptr;
-    EXPECT_TRUE(attribute->FindRestriction(restriction));
+    EXPECT_TRUE(FindRestriction(*attribute, restriction));
     EXPECT_EQ(restriction, t.Bottom);
-    EXPECT_EQ(attribute->DefaultStatements(), "  a := 5;\r\n");
+    EXPECT_EQ(DefaultStatements(ctx, *attribute), "  a := 5;\r\n");
 }
 
 TEST(DeepTree, AChainOfExtensionsExpandsEveryBase) {
@@ -102,7 +107,8 @@ TEST(DeepTree, AChainOfExtensionsExpandsEveryBase) {
         t.Below<TAttribute>(extension, tags[3 * i + 2]);
         types.push_back(type);
     }
-    const std::string members = dynamic_cast<TDelphiVariables*>(types[0]->FirstChild())->MemberDeclarations(0);
+    TGenerationContext ctx(*t.Schema);
+    const std::string members = MemberDeclarations(ctx, *dynamic_cast<TDelphiVariables*>(types[0]->FirstChild()), 0);
     EXPECT_EQ(Count(members, ": Integer;"), std::size_t(kTypes));
     EXPECT_EQ(members.rfind("    Fa1999: Integer;\r\n"), members.size() - 22);
 }

@@ -2,6 +2,7 @@
 // class, and the default assignments of constructors.
 #include <gtest/gtest.h>
 
+#include "generator/NodeOperations.h"
 #include "ClassFixture.h"
 
 namespace velmora {
@@ -51,8 +52,8 @@ TEST(ElementMember, FieldAndPropertyLines) {
     for (const MemberCase& c : cases) {
         TLoaded s(std::string(R"(<xs:complexType name="C"><xs:sequence>)") + c.body + "</xs:sequence></xs:complexType>");
         TElement& e = s.Node<TElement>(c.subject);
-        EXPECT_EQ(e.ElementMember(0), Crlf(c.fields)) << c.what;
-        EXPECT_EQ(e.ElementMember(2), Crlf(c.properties)) << c.what;
+        EXPECT_EQ(ElementMember(s.Ctx(), e, 0), Crlf(c.fields)) << c.what;
+        EXPECT_EQ(ElementMember(s.Ctx(), e, 2), Crlf(c.properties)) << c.what;
     }
 }
 
@@ -74,8 +75,8 @@ TEST(AttributeMember, FieldAndPropertyLines) {
     for (const MemberCase& c : cases) {
         TLoaded s(std::string(R"(<xs:complexType name="C">)") + c.body + "</xs:complexType>");
         TAttribute& a = s.Node<TAttribute>(c.subject);
-        EXPECT_EQ(a.AttributeMember(0), Crlf(c.fields)) << c.what;
-        EXPECT_EQ(a.AttributeMember(2), Crlf(c.properties)) << c.what;
+        EXPECT_EQ(AttributeMember(s.Ctx(), a, 0), Crlf(c.fields)) << c.what;
+        EXPECT_EQ(AttributeMember(s.Ctx(), a, 2), Crlf(c.properties)) << c.what;
     }
 }
 

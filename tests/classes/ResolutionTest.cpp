@@ -2,6 +2,7 @@
 // and default readers.
 #include <gtest/gtest.h>
 
+#include "generator/NodeOperations.h"
 #include "ClassFixture.h"
 #include "generator/Resolution.h"
 
@@ -82,7 +83,7 @@ TEST(TypeValue, ResolvesTypeAttributesInlineTypesAndReferences) {
         TLoaded s(c.body);
         TXsdAttributeElement* node = Subject(s);
         ASSERT_NE(node, nullptr) << c.what;
-        EXPECT_EQ(node->TypeValue(), c.expected) << c.what;
+        EXPECT_EQ(TypeValue(s.Ctx(), *node), c.expected) << c.what;
     }
 }
 
@@ -93,7 +94,7 @@ TEST(TypeValue, TypesDeclaredInAnIncludedDocumentGetThePrefix) {
         std::string_view name = tag.substr(1, tag.find_first_of(" />") - 1);
         std::string className = "T";
         className += name.substr(name.find(':') + 1);
-        TXsdNode* node = FindNodeClass(className)->Create(parent ? parent->Children() : &root);
+        TXsdNode* node = FindNodeClass(className)->Create(nullptr);
         if (parent)
             root.AddChild(node, parent);
         else
@@ -116,39 +117,40 @@ TEST(TypeValue, TypesDeclaredInAnIncludedDocumentGetThePrefix) {
     add(middle, R"(<xs:complexType name="Local"/>)");
     auto* outer = dynamic_cast<TElement*>(add(schema, R"(<xs:element name="x" type="Shared"/>)"));
     add(schema, R"(<xs:complexType name="Local"/>)");
-    EXPECT_EQ(outer->TypeValue(), "TShared");
+    TGenerationContext ctx(*schema);
+    EXPECT_EQ(TypeValue(ctx, *outer), "TShared");
     // Lookups from inside an included document search that document only: a type it
     // does not know holds its value as text.
-    EXPECT_EQ(inner->TypeValue(), "String");
-    EXPECT_EQ(innerAgain->TypeValue(), "String");
-    EXPECT_EQ(middleY->TypeValue(), "TLocal");
+    EXPECT_EQ(TypeValue(ctx, *inner), "String");
+    EXPECT_EQ(TypeValue(ctx, *innerAgain), "String");
+    EXPECT_EQ(TypeValue(ctx, *middleY), "TLocal");
     // The first declaration in document order below each root: the outer document meets
     // the first copy of common.xsd, the middle one its own copy.
-    EXPECT_EQ(FindDeclaration(schema, "y", TElement::ClassInfo), inner);
-    EXPECT_EQ(FindDeclaration(middle, "y", TElement::ClassInfo), middleY);
-    EXPECT_EQ(FindDeclaration(again, "y", TElement::ClassInfo), innerAgain);
-    EXPECT_EQ(FindDeclaration(again, "x", TElement::ClassInfo), nullptr);
+    EXPECT_EQ(IndexOf(ctx, *schema).Declaration(TElement::ClassInfo, "y"), inner);
+    EXPECT_EQ(IndexOf(ctx, *middle).Declaration(TElement::ClassInfo, "y"), middleY);
+    EXPECT_EQ(IndexOf(ctx, *again).Declaration(TElement::ClassInfo, "y"), innerAgain);
+    EXPECT_EQ(IndexOf(ctx, *again).Declaration(TElement::ClassInfo, "x"), nullptr);
 }
 
 TEST(DefaultValue, AReferenceInheritsItsDeclarationsDefault) {
     TLoaded s(R"(<xs:attribute name="a" type="xs:int" default="7"/>
         <xs:complexType name="C"><xs:attribute ref="a"/><xs:attribute ref="missing"/><xs:attribute name="b" default="x"/></xs:complexType>)");
-    EXPECT_EQ(s.Node<TAttribute>("a", 1).DefaultValue(), "7");
-    EXPECT_EQ(s.Node<TAttribute>("missing").DefaultValue(), "");
-    EXPECT_EQ(s.Node<TAttribute>("b").DefaultValue(), "x");
+    EXPECT_EQ(DefaultValue(s.Ctx(), s.Node<TAttribute>("a", 1)), "7");
+    EXPECT_EQ(DefaultValue(s.Ctx(), s.Node<TAttribute>("missing")), "");
+    EXPECT_EQ(DefaultValue(s.Ctx(), s.Node<TAttribute>("b")), "x");
 }
 
 TEST(FindDeclaration, FirstDeclarationOfTheClassOrASubclassWithTheExactName) {
     TLoaded s(R"(<xs:element ref="n"/><xs:group name="n"/><xs:element name="n" type="xs:int"/>
         <xs:complexType name="N"/><xs:element name="n" type="xs:string"/>)");
-    TNodeItem* root = &s.Schema();
-    EXPECT_EQ(FindDeclaration(root, "n", TElement::ClassInfo), &s.Node<TElement>("n", 1));  // not the reference
-    EXPECT_EQ(FindDeclaration(root, "n", TXsdIdNameRef::ClassInfo), &s.Node<TGroup>("n"));
-    EXPECT_EQ(FindDeclaration(root, "N", TXsdIdNameRef::ClassInfo), &s.Node<TComplexType>("N"));
-    EXPECT_EQ(FindDeclaration(root, "n", TAttribute::ClassInfo), nullptr);
-    EXPECT_TRUE(IsNamedType(root, "N"));
-    EXPECT_FALSE(IsNamedType(root, "n"));
-    EXPECT_EQ(FindComplexType(root, "N"), &s.Node<TComplexType>("N"));
+    const TSchemaIndex& index = IndexOf(s.Ctx(), s.Schema());
+    EXPECT_EQ(index.Declaration(TElement::ClassInfo, "n"), &s.Node<TElement>("n", 1));  // not the reference
+    EXPECT_EQ(index.Declaration(TXsdIdNameRef::ClassInfo, "n"), &s.Node<TGroup>("n"));
+    EXPECT_EQ(index.Declaration(TXsdIdNameRef::ClassInfo, "N"), &s.Node<TComplexType>("N"));
+    EXPECT_EQ(index.Declaration(TAttribute::ClassInfo, "n"), nullptr);
+    EXPECT_NE(index.NamedType("N"), nullptr);
+    EXPECT_EQ(index.NamedType("n"), nullptr);
+    EXPECT_EQ(index.ComplexType("N"), &s.Node<TComplexType>("N"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/UnitAssembly.h"
 #include "EnvGuard.h"
 #include "reader/FileIO.h"
 #include "reader/XmlSchema.h"
@@ -41,7 +42,7 @@ TEST_P(GoldenUnit, MatchesTheExpectedUnitByteForByte) {
 
     TXmlSchema reader;
     reader.LoadNodes(NormalizeLineBreaks(ReadFileBytes(schemaPath.string())), schemaPath.string());
-    const std::string unit = reader.GenerateUnit(schemaPath.string(), "Ann Smith", "Acme");
+    const std::string unit = GenerateUnit(reader.MainSchema(), schemaPath.string(), "Ann Smith", "Acme");
     EXPECT_EQ(unit, ReadFileBytes(unitPath.string()));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/UnitAssembly.h"
 #include "EnvGuard.h"
 #include "reader/FileIO.h"
 #include "reader/XmlSchema.h"
@@ -75,7 +76,7 @@ void ExpectSameInEveryForm(const fs::path& Folder, const char* Expected, Produce
 TEST(NamespaceForms, UnitsAreTheSameInEveryForm) {
     test::TEnvGuard epoch("SOURCE_DATE_EPOCH", test::kFixedEpoch);
     ExpectSameInEveryForm(fs::path(VELMORA_TEST_DATA) / "golden", ".pas", [](TXmlSchema& reader, const fs::path& path) {
-        return reader.GenerateUnit(path.string(), "Ann Smith", "Acme");
+        return GenerateUnit(reader.MainSchema(), path.string(), "Ann Smith", "Acme");
     });
 }
 

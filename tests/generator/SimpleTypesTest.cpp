@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "generator/NodeOperations.h"
 #include "TreeBuilder.h"
 #include "generator/UnitAssembly.h"
 
@@ -109,8 +110,9 @@ TEST(SimpleTypes, EnumerationAndCustomTypeLines) {
         TSchema& schema = test::SchemaOf(*reader);
         const std::string enumerations = *c.Enumerations ? "{ Enumerations }\r\n\r\n" + std::string(c.Enumerations) + "\r\n" : "\r\n";
         const std::string customTypes = *c.CustomTypes ? "{ Custom Types }\r\n\r\n" + std::string(c.CustomTypes) + "\r\n" : "\r\n";
-        EXPECT_EQ(EnumerationsSection(schema), enumerations) << c.Fragment;
-        EXPECT_EQ(CustomTypesSection(schema), customTypes) << c.Fragment;
+        TGenerationContext ctx(schema);
+        EXPECT_EQ(EnumerationsSection(ctx, schema), enumerations) << c.Fragment;
+        EXPECT_EQ(CustomTypesSection(ctx, schema), customTypes) << c.Fragment;
     }
 }
 
@@ -121,24 +123,25 @@ TEST(SimpleTypes, RestrictionAndUnionAnswers) {
         "<xs:simpleType name=\"Mixed\"><xs:union/></xs:simpleType>"
         "<xs:element name=\"e\"><xs:union/></xs:element>");
     TSchema& schema = test::SchemaOf(*reader);
+    TGenerationContext ctx(schema);
     auto* restriction = dynamic_cast<TRestriction*>(schema.Child(0)->FirstChild());
     ASSERT_NE(restriction, nullptr);
-    EXPECT_TRUE(restriction->HasEnumeration());
-    EXPECT_FALSE(restriction->IsEnumType());  // it's is no identifier
-    EXPECT_EQ(restriction->EnumValues(), "red, it's");
-    EXPECT_EQ(restriction->QuotedEnumValues(), "'red', 'it''s'");
-    EXPECT_EQ(restriction->EnumArrayHigh(), 1);
-    EXPECT_EQ(restriction->EnumArrayDeclaration(),
+    EXPECT_TRUE(HasEnumeration(*restriction));
+    EXPECT_FALSE(IsEnumType(*restriction));  // it's is no identifier
+    EXPECT_EQ(EnumValues(*restriction), "red, it's");
+    EXPECT_EQ(QuotedEnumValues(*restriction), "'red', 'it''s'");
+    EXPECT_EQ(EnumArrayHigh(*restriction), 1);
+    EXPECT_EQ(EnumArrayDeclaration(ctx, *restriction),
               "  TColorTypeValues: array[0..1] of String = ('red', 'it''s');\r\n");
 
     auto* named = dynamic_cast<TUnion*>(schema.Child(1)->FirstChild());
     auto* misplaced = dynamic_cast<TUnion*>(schema.Child(2)->FirstChild());
     ASSERT_NE(named, nullptr);
     ASSERT_NE(misplaced, nullptr);
-    EXPECT_EQ(named->EnumTypeName(), "TMixed");
-    EXPECT_EQ(misplaced->EnumTypeName(), "");
-    EXPECT_FALSE(named->HasEnumeration());
-    EXPECT_EQ(named->EnumDeclaration(), "");
+    EXPECT_EQ(EnumTypeName(ctx, *named), "TMixed");
+    EXPECT_EQ(EnumTypeName(ctx, *misplaced), "");
+    EXPECT_FALSE(HasEnumeration(*named));
+    EXPECT_EQ(EnumDeclaration(ctx, *named), "");
 }
 
 }  // namespace

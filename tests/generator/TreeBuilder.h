@@ -28,7 +28,7 @@ inline TSchema& SchemaOf(TXmlSchema& reader) { return dynamic_cast<TSchema&>(*re
 // properties are views into them.
 class TTreeBuilder {
 public:
-    TTreeBuilder() : Schema(new TSchema(&Root)) { Root.Add(Schema); }
+    TTreeBuilder() : Schema(new TSchema()) { Root.Add(Schema); }
 
     // A node of the tag's class under Parent, its attributes bound from the tag.
     TXsdNode* Add(TNodeItem* Parent, std::string_view Tag) {
@@ -37,7 +37,7 @@ public:
         std::string className = "T";
         className += name;
         const TNodeClassInfo* cls = FindNodeClass(className);
-        TXsdNode* node = cls->Create(Parent->Children());
+        TXsdNode* node = cls->Create(nullptr);
         Root.AddChild(node, Parent);
         ParseAttributes(*node, Tag);
         return node;

@@ -1,8 +1,7 @@
+#include "generator/NodeOperations.h"
 #include "generator/TreeSearch.h"
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 #include "TreeBuilder.h"
 #include "generator/UnitAssembly.h"
@@ -11,7 +10,7 @@ namespace velmora {
 namespace {
 
 // Asked of the first child of the schema (an element or complexType); each case is
-// answered once outside and once inside a generation scope, which keeps answers.
+// asked twice of one generation context, which keeps answers, and of a fresh one each time.
 TEST(TreeSearch, ContentAndClassAttributeSearches) {
     const struct {
         const char* Fragment;
@@ -45,13 +44,14 @@ TEST(TreeSearch, ContentAndClassAttributeSearches) {
     };
     for (const auto& c : cases) {
         auto reader = test::LoadSchema(c.Fragment);
-        const TNodeItem& node = *test::SchemaOf(*reader).FirstChild();
-        for (bool scoped : {false, true}) {
-            std::optional<TGenerationScope> scope;
-            if (scoped) scope.emplace();
+        TNodeItem& node = *test::SchemaOf(*reader).FirstChild();
+        for (bool kept : {false, true}) {
+            TGenerationContext shared(node);
             for (int asked = 0; asked < 2; ++asked) {
-                EXPECT_EQ(SubtreeHasContent(node), c.Content) << c.Fragment << " scoped " << scoped;
-                EXPECT_EQ(SubtreeHasClassAttributes(node), c.ClassAttributes) << c.Fragment << " scoped " << scoped;
+                TGenerationContext fresh(node);
+                TGenerationContext& ctx = kept ? shared : fresh;
+                EXPECT_EQ(SubtreeHasContent(ctx, node), c.Content) << c.Fragment << " kept " << kept;
+                EXPECT_EQ(SubtreeHasClassAttributes(ctx, node), c.ClassAttributes) << c.Fragment << " kept " << kept;
             }
         }
     }
@@ -64,14 +64,14 @@ TEST(TreeSearch, SchemaRootIsTheNearestSchemaAbove) {
     auto* element = dynamic_cast<TElement*>(tree.Add(tree.Add(inner, "<xs:sequence>"), "<xs:element name=\"a\"/>"));
     auto* outer = dynamic_cast<TElement*>(tree.Add(tree.Schema, "<xs:element name=\"b\"/>"));
     TNodeCollection loose;
-    auto* alone = new TElement(&loose);
+    auto* alone = new TElement();
     loose.Add(alone);
-    for (bool scoped : {false, true}) {
-        std::optional<TGenerationScope> scope;
-        if (scoped) scope.emplace();
-        EXPECT_EQ(element->SchemaRoot(), inner);
-        EXPECT_EQ(outer->SchemaRoot(), tree.Schema);
-        EXPECT_EQ(alone->SchemaRoot(), alone);
+    TGenerationContext ctx(*tree.Schema);
+    TGenerationContext aloneCtx(*alone);
+    for (int asked = 0; asked < 2; ++asked) {  // the second time from the kept answers
+        EXPECT_EQ(SchemaRootOf(ctx, *element), inner);
+        EXPECT_EQ(SchemaRootOf(ctx, *outer), tree.Schema);
+        EXPECT_EQ(SchemaRootOf(aloneCtx, *alone), alone);
     }
 }
 
@@ -83,22 +83,29 @@ TEST(TreeSearch, DeepTreesNeedNoDeepStack) {
     TNodeItem* top = tree.Add(tree.Schema, "<xs:simpleType name=\"Deep\">");
     TNodeItem* node = tree.Add(top, "<xs:restriction>");
     for (int i = 1; i < kLevels; ++i) {
-        TNodeItem* simpleType = new TSimpleType(node->Children());
+        TNodeItem* simpleType = new TSimpleType();
         tree.Root.AddChild(simpleType, node);
-        node = new TRestriction(simpleType->Children());
+        node = new TRestriction();
         tree.Root.AddChild(node, simpleType);
     }
     tree.Add(node, "<xs:enumeration value=\"a\"/>");
     tree.Add(node, "<xs:enumeration value=\"b\"/>");
 
-    EXPECT_FALSE(SubtreeHasContent(*top));
-    EXPECT_FALSE(SubtreeHasClassAttributes(*top));
-    EXPECT_EQ(SchemaRootOf(*node->FirstChild()), tree.Schema);
-    EXPECT_EQ(EnumerationsSection(*tree.Schema), "{ Enumerations }\r\n\r\n  TDeepType = (a, b);\r\n\r\n");
-    const std::string unit = tree.Schema->GenerateUnit("deep.xsd", "", "");
+    {
+        TGenerationContext ctx(*top);
+        EXPECT_EQ(ctx.NodeCount(), 2u * kLevels + 3);
+        EXPECT_FALSE(SubtreeHasContent(ctx, *top));
+        EXPECT_FALSE(SubtreeHasClassAttributes(ctx, *top));
+        EXPECT_EQ(SchemaRootOf(ctx, *node->FirstChild()), tree.Schema);
+        EXPECT_EQ(EnumerationsSection(ctx, *tree.Schema), "{ Enumerations }\r\n\r\n  TDeepType = (a, b);\r\n\r\n");
+    }
+    const std::string unit = GenerateUnit(*tree.Schema, "deep.xsd", "", "");
     EXPECT_NE(unit.find("  TDeepType = (a, b);\r\n"), std::string::npos);
+    // A node added since: the next run numbers the tree again and sees it.
     tree.Add(node, "<xs:simpleContent/>");
-    EXPECT_TRUE(SubtreeHasContent(*top));
+    TGenerationContext again(*top);
+    EXPECT_EQ(again.NodeCount(), 2u * kLevels + 4);
+    EXPECT_TRUE(SubtreeHasContent(again, *top));
 }
 
 }  // namespace

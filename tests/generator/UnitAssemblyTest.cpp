@@ -69,7 +69,8 @@ TEST(UnitSections, LongEnumerationsWrapWithFourBlanksAfterABlankAndFiveAfterACom
         "<xs:enumeration value=\"100\"/><xs:enumeration value=\"110\"/><xs:enumeration value=\"120\"/>"
         "<xs:enumeration value=\"130\"/><xs:enumeration value=\"140\"/><xs:enumeration value=\"150\"/>"
         "</xs:restriction></xs:simpleType>");
-    EXPECT_EQ(EnumerationsSection(test::SchemaOf(*reader)),
+    TGenerationContext ctx(test::SchemaOf(*reader));
+    EXPECT_EQ(EnumerationsSection(ctx, test::SchemaOf(*reader)),
               "{ Enumerations }\r\n\r\n"
               "  TWeekdayType = (monday, tuesday, wednesday, thursday, friday, saturday, \r\n"
               "    sunday, holiday);\r\n"
@@ -99,24 +100,26 @@ TEST(UnitSections, SchemaLocationsNameUnitsAndHideTheirDeclarations) {
              "<xs:enumeration value=\"y\"/>");
     tree.Add(tree.Add(root, "<xs:simpleType name=\"Code\">"), "<xs:restriction base=\"xs:string\"/>");
 
-    EXPECT_EQ(UsesClause(*root),
+    TGenerationContext ctx(*root);
+    EXPECT_EQ(UsesClause(ctx, *root),
               "uses \r\n"
               "   InvokeRegistry, Types, XSBuiltIns, Classes, SysUtils, Ucommontypes, \r\n"
               "    UAddressBook, Ucustomerdata;\r\n"
               "\r\n");
-    EXPECT_EQ(EnumerationsSection(*root), "{ Enumerations }\r\n\r\n  TShownType = (y);\r\n\r\n");
-    EXPECT_EQ(CustomTypesSection(*root), "{ Custom Types }\r\n\r\n  TCode = String;\r\n\r\n");
+    EXPECT_EQ(EnumerationsSection(ctx, *root), "{ Enumerations }\r\n\r\n  TShownType = (y);\r\n\r\n");
+    EXPECT_EQ(CustomTypesSection(ctx, *root), "{ Custom Types }\r\n\r\n  TCode = String;\r\n\r\n");
 }
 
 TEST(UnitSections, ClassesPrintForwardDeclarationsThenArraysThenClassesInRegistrationOrder) {
     test::TTreeBuilder tree;
-    TClassCollection& classes = *tree.Schema->Classes;
-    EXPECT_EQ(ClassesSection(*tree.Schema), "");
+    TGenerationContext ctx(*tree.Schema);
+    TClassCollection& classes = ctx.Classes;
+    EXPECT_EQ(ClassesSection(ctx, *tree.Schema), "");
     classes.AddClass("TA", "A;", false);
     classes.AddClass("TAArray", "AA;", true);
     classes.AddClass("TB", "B;", false);
     classes.AddClass("TB", "B again;", false);  // no check here, so both stand
-    EXPECT_EQ(ClassesSection(*tree.Schema),
+    EXPECT_EQ(ClassesSection(ctx, *tree.Schema),
               "{ Forward Declarations }\r\n\r\n"
               "  TA = class;\r\n  TB = class;\r\n  TB = class;\r\n\r\n\r\n"
               "{ Array of classes }\r\n\r\nAA;\r\n\r\n"
@@ -126,7 +129,7 @@ TEST(UnitSections, ClassesPrintForwardDeclarationsThenArraysThenClassesInRegistr
 TEST(GenerateUnit, EmptySchemaAndEmptyNamesGiveTheBareFrame) {
     TEnvGuard epoch("SOURCE_DATE_EPOCH", test::kFixedEpoch);
     auto reader = test::LoadSchema("");
-    const std::string unit = reader->GenerateUnit("", "", "");
+    const std::string unit = GenerateUnit(reader->MainSchema(), "", "", "");
     EXPECT_NE(unit.find("\r\n  U\r\n\r\n  Copyright (C) 2024 \r\n  Author(s): , \r\n"), std::string::npos) << unit;
     EXPECT_NE(unit.find("  Generated on 5 Mar 2024 from .\r\n"), std::string::npos) << unit;
     EXPECT_NE(unit.find("\r\nunit U;\r\n\r\ninterface\r\n\r\n"), std::string::npos) << unit;
@@ -139,7 +142,7 @@ TEST(GenerateUnit, EmptySchemaAndEmptyNamesGiveTheBareFrame) {
 TEST(GenerateUnit, ALongFileNameWrapsTheNoteWithTwoBlanks) {
     TEnvGuard epoch("SOURCE_DATE_EPOCH", test::kFixedEpoch);
     auto reader = test::LoadSchema("");
-    const std::string unit = reader->GenerateUnit(
+    const std::string unit = GenerateUnit(reader->MainSchema(), 
         "schemas/a-very-long-schema-file-name-that-goes-past-the-wrap-column.xsd", "", "");
     EXPECT_NE(unit.find("  Notes:\r\n"
                         "  Generated on 5 Mar 2024 from a-very-long-schema-file-name-that-goes-past-\r\n"

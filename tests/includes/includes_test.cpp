@@ -28,6 +28,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "generator/UnitAssembly.h"
 #include "model/Limits.h"
 #include "model/RunControl.h"
 #ifndef _WIN32
@@ -377,7 +378,7 @@ std::vector<std::string> NodeValues(TNodeItem& Top) {
         if (auto* named = dynamic_cast<TXsdIdNameRef*>(n)) line += " name=" + std::string(named->Name());
         if (auto* element = dynamic_cast<TElement*>(n))
             line += " type=" + std::string(element->TypeAttr()) + " max=" + std::to_string(element->MaxOccurs);
-        if (auto* loc = dynamic_cast<TXsdIdSchemaLoc*>(n)) line += " at=" + std::string(loc->SchemaLocation);
+        if (auto* loc = dynamic_cast<TXsdIdSchemaLoc*>(n)) line += " at=" + std::string(loc->SchemaLocation());
         if (node)
             for (const TNodePropertyRec& r : node->Properties)
                 line += " [" + std::string(r.AttrName) + "=" + std::string(r.AttrValue) + "]";
@@ -681,7 +682,7 @@ TEST(RunControl, CountsDocumentsNodesAndClasses) {
     TUnitOptions options;
     options.Family = true;
     options.Control = &control;
-    const std::string unit = schema.GenerateUnit(main, "", "", options);
+    const std::string unit = GenerateUnit(schema.MainSchema(), main, "", "", options);
     EXPECT_EQ(control.Stage.load(), TRunStage::Generating);
     // One count for each class the unit declares (the complex type and the element).
     std::size_t declared = 0;
@@ -708,9 +709,9 @@ TEST(RunControl, ACancelledRunEndsWithECancelled) {
     fresh.Cancel();
     TUnitOptions options;
     options.Control = &fresh;
-    EXPECT_THROW(schema.GenerateUnit("", "", "", options), ECancelled);
+    EXPECT_THROW(GenerateUnit(schema.MainSchema(), "", "", "", options), ECancelled);
     schema.SetRunControl(nullptr);
-    EXPECT_NE(schema.GenerateUnit("", "", "").find("C4999 = class"), std::string::npos);
+    EXPECT_NE(GenerateUnit(schema.MainSchema(), "", "", "").find("C4999 = class"), std::string::npos);
 }
 
 #ifndef _WIN32  // the test accepts the connection with the POSIX calls
@@ -773,7 +774,7 @@ TRoutedRun RoutedUnit(const TempDir& dir, const std::string& Url, TFetchRoutes R
     LoadFile(schema, main);
     TUnitOptions options;
     options.Family = true;
-    run.Unit = schema.GenerateUnit(main, "", "", options);
+    run.Unit = GenerateUnit(schema.MainSchema(), main, "", "", options);
     return run;
 }
 

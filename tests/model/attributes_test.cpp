@@ -15,8 +15,7 @@ namespace {
 using Records = std::vector<std::pair<std::string, std::string>>;
 
 Records Tokenize(std::string_view tag) {
-    TNodeCollection owner;
-    TElement node(&owner);
+    TElement node;
     ParseAttributes(node, tag);
     Records r;
     for (const auto& rec : node.Properties) r.emplace_back(rec.AttrName, rec.AttrValue);
@@ -27,9 +26,8 @@ Records Tokenize(std::string_view tag) {
 template <class T>
 struct Bound {
     std::string tag;
-    TNodeCollection owner;
     std::unique_ptr<T> node;
-    explicit Bound(std::string t) : tag(std::move(t)), node(std::make_unique<T>(&owner)) {
+    explicit Bound(std::string t) : tag(std::move(t)), node(std::make_unique<T>()) {
         ParseAttributes(*node, tag);
     }
     T* operator->() { return node.get(); }
@@ -144,24 +142,24 @@ TEST(Binding, TypesAreMappedAndOtherValuesOnlyLoseTheirPrefix) {
     EXPECT_EQ(e->TypeAttr(), "Integer");
     EXPECT_EQ(e->Ref(), "string");  // a ref is never type-mapped
     EXPECT_EQ(e->DefaultAttr(), "q");
-    EXPECT_EQ(e->SubstitutionGroup, "tns:g");
+    EXPECT_EQ(e->SubstitutionGroup(), "tns:g");
 
     Bound<TRestriction> r(R"(<xs:restriction base="xs:decimal">)");
-    EXPECT_EQ(r->Base, "Double");
+    EXPECT_EQ(r->Base(), "Double");
     Bound<TList> l(R"(<xs:list itemType="xs:int"/>)");
-    EXPECT_EQ(l->ItemType, "int");  // prefix stripped, not mapped
+    EXPECT_EQ(l->ItemType(), "int");  // prefix stripped, not mapped
 }
 
 TEST(Binding, ValueSuffixAndSharedNames) {
     Bound<TAttribute> a(R"(<xs:attribute name="n" use="required" type="T" default="1" fixed="2" form="qualified"/>)");
-    EXPECT_EQ(a->UseValue, "required");
+    EXPECT_EQ(a->UseValue(), "required");
     EXPECT_EQ(a->DefaultAttr(), "1");
-    EXPECT_EQ(a->Fixed, "2");
-    EXPECT_EQ(a->Form, "qualified");
+    EXPECT_EQ(a->Fixed(), "2");
+    EXPECT_EQ(a->Form(), "qualified");
 
     Bound<TComplexType> c(R"(<xs:complexType name="C" abstract="true" mixed="false">)");
-    EXPECT_EQ(c->AbstractValue, "true");
-    EXPECT_EQ(c->Mixed, "false");
+    EXPECT_EQ(c->AbstractValue(), "true");
+    EXPECT_EQ(c->Mixed(), "false");
 
     // refer and ref are one value.
     Bound<TKeyref> k(R"(<xs:keyref name="k" refer="tns:key"/>)");
@@ -177,14 +175,14 @@ TEST(Binding, ValueSuffixAndSharedNames) {
 TEST(Binding, SchemaAttributes) {
     Bound<TSchema> s(R"(<xs:schema xmlns:xsd="x1" xmlns:xsi="x2" xmlns="x3" xsi:schemaLocation="x4" )"
                      R"(targetNamespace="urn:t" attributeFormDefault="qualified" elementFormDefault="e" version="1">)");
-    EXPECT_EQ(s->XmlnsXsd, "x1");
-    EXPECT_EQ(s->XmlnsXsi, "x2");
-    EXPECT_EQ(s->Xmlns, "x3");
-    EXPECT_EQ(s->XsiSchemaLocation, "x4");
-    EXPECT_EQ(s->TargetNamespace, "urn:t");
-    EXPECT_EQ(s->ElementFormDefault, "e");
-    EXPECT_EQ(s->Version, "1");
-    EXPECT_EQ(s->AttributeFromDefault, "");  // attributeFormDefault binds to nothing
+    EXPECT_EQ(s->XmlnsXsd(), "x1");
+    EXPECT_EQ(s->XmlnsXsi(), "x2");
+    EXPECT_EQ(s->Xmlns(), "x3");
+    EXPECT_EQ(s->XsiSchemaLocation(), "x4");
+    EXPECT_EQ(s->TargetNamespace(), "urn:t");
+    EXPECT_EQ(s->ElementFormDefault(), "e");
+    EXPECT_EQ(s->Version(), "1");
+    EXPECT_EQ(s->AttributeFromDefault(), "");  // attributeFormDefault binds to nothing
 }
 
 TEST(Binding, LaterAttributeWinsAndUnknownOnesAreIgnored) {
@@ -194,14 +192,14 @@ TEST(Binding, LaterAttributeWinsAndUnknownOnesAreIgnored) {
     Bound<TLength> f(R"(<xs:length value="7" id="x"/>)");
     EXPECT_EQ(f->Value, 0u);  // the facets' numbers are not read
     Bound<TEnumeration> en(R"(<xs:enumeration value="xs:A" />)");
-    EXPECT_EQ(en->Value, "A");
+    EXPECT_EQ(en->Value(), "A");
 }
 
 // Attributes on separate lines with no blank between them were once pasted into one.
 TEST(Binding, AttributeStartingALineAfterAClosingQuote) {
     Bound<TInclude> inc("<xs:include id=\"i\"\nschemaLocation=\"common.xsd\"/>");
-    EXPECT_EQ(inc->ID, "i");
-    EXPECT_EQ(inc->SchemaLocation, "common.xsd");
+    EXPECT_EQ(inc->ID(), "i");
+    EXPECT_EQ(inc->SchemaLocation(), "common.xsd");
 }
 
 TEST(Registry, FindNodeClass) {
@@ -212,8 +210,7 @@ TEST(Registry, FindNodeClass) {
     EXPECT_EQ(FindNodeClass("Tbogus"), nullptr);
     for (const TNodeClassInfo* c : NodeClassRegistry()) {
         ASSERT_NE(c->Create, nullptr) << c->Name;
-        TNodeCollection owner;
-        std::unique_ptr<TXsdNode> n(c->Create(&owner));
+        std::unique_ptr<TXsdNode> n(c->Create(nullptr));
         EXPECT_STREQ(n->ClassName(), c->Name);
     }
 }

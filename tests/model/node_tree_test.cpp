@@ -13,7 +13,7 @@ struct Tree {
     TNodeCollection root;
     template <class T>
     T* Add(TNodeItem* parent = nullptr) {
-        auto* n = new T(parent ? parent->Children() : &root);
+        auto* n = new T();
         if (parent)
             root.AddChild(n, parent);
         else
@@ -41,34 +41,52 @@ TEST(NodeTree, ListingIsDepthFirstWithOneDashPerLevel) {
     EXPECT_EQ(t.root.TreeText(2), "--TSchema\r\n---TElement\r\n---TComplexType\r\n----TSequence\r\n-----TElement\r\n");
 }
 
-TEST(NodeTree, AddLinksSiblingsAndSetsLevels) {
+TEST(NodeTree, AddLinksChildrenAndSiblings) {
     Tree t;
     auto* schema = t.Add<TSchema>();
     auto* a = t.Add<TElement>(schema);
     auto* b = t.Add<TElement>(schema);
     auto* c = t.Add<TElement>(b);
-    EXPECT_EQ(schema->Children()->First(), a);
+    EXPECT_EQ(schema->FirstChild(), a);
+    EXPECT_EQ(schema->LastChild(), b);
     EXPECT_EQ(a->Next, b);
-    EXPECT_EQ(b->Prev, a);
-    EXPECT_EQ(a->Prev, nullptr);
     EXPECT_EQ(b->Next, nullptr);
+    EXPECT_EQ(b->FirstChild(), c);
+    EXPECT_EQ(b->LastChild(), c);
     EXPECT_EQ(a->Parent, schema);
     EXPECT_EQ(c->Parent, b);
-    EXPECT_EQ(schema->Level, 0);
-    EXPECT_EQ(a->Level, 1);
-    EXPECT_EQ(c->Level, 2);
-    EXPECT_EQ(b->Children()->Level, 2);
     EXPECT_EQ(schema->Parent, nullptr);
+    // Counting and indexing walk the siblings.
+    EXPECT_EQ(schema->ChildCount(), 2u);
+    EXPECT_EQ(schema->Child(0), a);
+    EXPECT_EQ(schema->Child(1), b);
+    EXPECT_EQ(schema->Child(2), nullptr);
 }
 
-TEST(NodeTree, AskingForChildrenOfALeafAddsNoLine) {
+TEST(NodeTree, ALeafHasNoChildren) {
     Tree t;
     auto* schema = t.Add<TSchema>();
     auto* leaf = t.Add<TElement>(schema);
     EXPECT_FALSE(leaf->HasChildren());
-    ASSERT_NE(leaf->Children(), nullptr);  // created on demand, empty
-    EXPECT_FALSE(leaf->HasChildren());
+    EXPECT_EQ(leaf->FirstChild(), nullptr);
+    EXPECT_EQ(leaf->LastChild(), nullptr);
+    EXPECT_EQ(leaf->ChildCount(), 0u);
     EXPECT_EQ(t.root.TreeText(0), "TSchema\r\n-TElement\r\n");
+}
+
+// Nodes made in an arena take its memory and are freed with the tree like heap nodes.
+TEST(NodeTree, NodesMadeInAnArenaListAndFreeLikeHeapNodes) {
+    TNodeArena arena;
+    TNodeCollection root;
+    TXsdNode* schema = TSchema::ClassInfo.Create(&arena);
+    root.Add(schema);
+    TXsdNode* element = TElement::ClassInfo.Create(&arena);
+    schema->AddChild(element);
+    schema->AddChild(TElement::ClassInfo.Clone(&arena, *element));
+    EXPECT_GE(arena.Used(), sizeof(TSchema) + 2 * sizeof(TElement));
+    EXPECT_EQ(root.TreeText(0), "TSchema\r\n-TElement\r\n-TElement\r\n");
+    root.Clear();
+    EXPECT_EQ(root.Count(), 0u);
 }
 
 TEST(NodeTree, SeveralRootsAreListedAtDepthZero) {
@@ -91,7 +109,7 @@ TEST(NodeTree, ClearEmptiesAndTheNextAddBecomesFirst) {
     EXPECT_EQ(t.root.First(), nullptr);
     auto* again = t.Add<TElement>();
     EXPECT_EQ(t.root.First(), again);
-    EXPECT_EQ(again->Prev, nullptr);
+    EXPECT_EQ(again->Next, nullptr);
 }
 
 // Building, listing and freeing must not recurse as deep as the tree. A listing of a

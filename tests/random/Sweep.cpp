@@ -1,3 +1,4 @@
+#include "generator/UnitAssembly.h"
 #include "Sweep.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ std::pair<std::string, std::string> Convert(const fs::path& Schema, bool Family)
     reader.LoadNodes(NormalizeLineBreaks(ReadFileBytes(path)), path);
     TUnitOptions options;
     options.Family = Family;
-    std::string unit = reader.GenerateUnit(path, "", "", options);
+    std::string unit = GenerateUnit(reader.MainSchema(), path, "", "", options);
     const std::size_t at = unit.find("\r\nunit ");
     const std::size_t end = at == std::string::npos ? at : unit.find(';', at + 7);
     if (end == std::string::npos) throw std::runtime_error("the generated text has no unit line");

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "generator/UnitAssembly.h"
 #include "model/Limits.h"
 #include "reader/FileIO.h"
 #include "reader/XmlSchema.h"
@@ -102,6 +103,47 @@ INSTANTIATE_TEST_SUITE_P(
                  R"(<xs:schema><xs:element name="a"></xs:attribute><xs:element name="b"/></xs:schema>)",
                  "TSchema\r\n-TElement\r\n-TElement\r\n"}));
 
+// The conversion in place gives what the copying conversion gives, for every mix of
+// line breaks (at the ends, doubled, dense, none), and refuses what grows past the limit.
+TEST(Reader, LineBreaksConvertInPlaceAsByCopy) {
+    const std::string longRun(5000, 'x');
+    const std::string cases[] = {"",
+                                 "abc",
+                                 "\r\n",
+                                 "\n",
+                                 "\r",
+                                 "a\nb\rc\r\nd",
+                                 "\n\n\r\r\r\n\n\r",
+                                 "\r\n\r\nab\r\n",
+                                 "<a>\n</a>\n",
+                                 "x\r",
+                                 "\ny",
+                                 longRun + "\n" + longRun + "\r" + longRun,
+                                 std::string(3000, '\n') + "z" + std::string(3000, '\r')};
+    for (const std::string& text : cases) {
+        std::string inPlace = text;
+        NormalizeLineBreaksInPlace(inPlace);
+        EXPECT_EQ(inPlace, NormalizeLineBreaks(text)) << testing::PrintToString(text);
+    }
+    std::string grows = "a\nb\n";  // 6 bytes once converted
+    EXPECT_THROW(NormalizeLineBreaksInPlace(grows, 5), ELimitError);
+    std::string fits = "a\nb\n";
+    NormalizeLineBreaksInPlace(fits, 6);
+    EXPECT_EQ(fits, "a\r\nb\r\n");
+}
+
+// The tree's figures count its nodes and the arena bytes they take.
+TEST(Reader, TreeFiguresCountNodesAndTheirBytes) {
+    TXmlSchema schema;
+    EXPECT_EQ(schema.TreeFigures().Nodes, 0u);
+    schema.LoadNodes(R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"><xs:element name="a"/><xs:element/></xs:schema>)",
+                     "figures.xsd");
+    const TXmlSchema::TTreeFigures figures = schema.TreeFigures();
+    EXPECT_EQ(figures.Nodes, 3u);
+    EXPECT_GE(figures.ArenaUsed, sizeof(TSchema) + 2 * sizeof(TElement));
+    EXPECT_GE(figures.ArenaHeld, figures.ArenaUsed);
+}
+
 TEST(Reader, BindsTheAttributesOfEachTag) {
     TXmlSchema schema;
     schema.LoadNodes("<xs:schema targetNamespace=\"urn:x\">\r\n<xs:element\r\n    name=\"a\"\r\n    type=\"xs:int\"\r\n"
@@ -109,7 +151,7 @@ TEST(Reader, BindsTheAttributesOfEachTag) {
                      "");
     auto* root = dynamic_cast<TSchema*>(schema.Root().First());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->TargetNamespace, "urn:x");
+    EXPECT_EQ(root->TargetNamespace(), "urn:x");
     auto* element = dynamic_cast<TElement*>(root->FirstChild());
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->NameAttr(), "a");
@@ -122,7 +164,7 @@ TEST(Reader, LoadReplacesTheTreeAndNoSchemaRootGivesNoUnit) {
     schema.LoadNodes(R"(<xs:schema><xs:element name="a"/></xs:schema>)", "");
     schema.LoadNodes(R"(<xs:element name="b"/>)", "");
     EXPECT_EQ(schema.NodeTree(), "TElement\r\n");
-    EXPECT_EQ(schema.GenerateUnit("", "", ""), "");
+    EXPECT_EQ(GenerateUnit(schema.MainSchema(), "", "", ""), "");
 }
 
 struct PreprocessCase {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/UnitAssembly.h"
 #include "fuzz/FuzzInput.h"
 #include "model/Limits.h"
 #include "model/RunControl.h"
@@ -89,7 +90,7 @@ TEST(LoadLimits, EachLimitEndsTheLoadNamingItAndTheFile) {
         }
         EXPECT_EQ(error, c.Error);
         if (c.Error.empty()) {
-            EXPECT_FALSE(schema.GenerateUnit("d0.xsd", "", "").empty());
+            EXPECT_FALSE(GenerateUnit(schema.MainSchema(), "d0.xsd", "", "").empty());
         }
     }
 }

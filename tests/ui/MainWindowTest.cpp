@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "generator/UnitAssembly.h"
 #include "WindowTestSupport.h"
 #include "reader/XmlSchema.h"
 #include "ui/FindDialog.h"
@@ -30,7 +31,7 @@ TEST_F(WindowTest, F9ConvertsAndF5ListsTheSchemaPane) {
     w.Press(Qt::Key_F9);
     TXmlSchema direct;
     direct.LoadNodes(schema, "");
-    const std::string unit = NormalizeLineBreaks(direct.GenerateUnit("", "", ""));
+    const std::string unit = NormalizeLineBreaks(GenerateUnit(direct.MainSchema(), "", "", ""));
     EXPECT_FALSE(unit.empty());
     EXPECT_EQ(w.memOutput()->Bytes(), unit);
     EXPECT_FALSE(w.frmStatus()->isVisible());
@@ -153,7 +154,7 @@ TEST_F(WindowTest, F9MakesTheUnitTheFamilyItemAsksFor) {
     const auto direct = [&](bool Family) {
         TXmlSchema schema;
         schema.LoadNodes(w.memInput()->Bytes(), mainFile);
-        return NormalizeLineBreaks(schema.GenerateUnit(mainFile, "", "", TUnitOptions{Family}));
+        return NormalizeLineBreaks(GenerateUnit(schema.MainSchema(), mainFile, "", "", TUnitOptions{Family}));
     };
     for (const bool family : {true, false}) {
         if (w.Logic().FamilyUnit != family) w.findChild<QAction*>("mnuFamilyUnit")->trigger();

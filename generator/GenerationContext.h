@@ -1,0 +1,172 @@
+// The state of one generation run over a finished tree: the unit being made, its class
+// collection and the list of classes whose constructor is written, the declaration
+// index of the tree, and every answer the generator keeps about a node. GenerateUnit
+// makes one and hands it to every node operation; nothing of a run lives anywhere else,
+// so two runs (on two trees, or on one tree, which no run changes) may go on at once on
+// two threads.
+//
+// Answers about nodes are kept in tables indexed by the node's pre-order number
+// (TNodeItem::Number), sized by the tree's node count. The context checks the numbering
+// in its first walk and numbers a tree that is not numbered yet (a tree built by hand):
+// such a tree must not be shared by two runs that start at the same time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "generator/ClassList.h"
+#include "generator/FlatHash.h"
+#include "model/CustomTree.h"
+#include "model/RunControl.h"
+
+namespace velmora {
+
+class TXsdIdBase;
+class TXsdNode;
+struct TLoadIndex;
+struct TSchemaIndex;
+
+// What the walk from a node up to the nearest naming ancestor contributes to an
+// enumeration's type name: the name is Text followed by the name gathered below the
+// node, or Text alone when Replaces is set (an attribute on the way took its place).
+struct TEnumNamePart {
+    bool Replaces = false;
+    std::string Text;
+};
+
+// An element's or attribute's resolved type.
+struct TResolvedType {
+    std::string Type;           // empty when nothing gives one
+    bool Unknown = false;       // the type attribute names no type the load knows
+    TXsdNode* Node = nullptr;   // the declaration of the type, if the tree holds it
+};
+
+// A value for some of the nodes of a tree: a slot per node, the values apart (few nodes
+// have one). A value keeps its address once set.
+template <class V>
+class TNodeSideTable {
+public:
+    void Resize(std::size_t Nodes) { FAt.assign(Nodes, 0); }
+    V* Find(const TNodeItem& Node) {
+        const uint32_t at = Node.Number < FAt.size() ? FAt[Node.Number] : 0;
+        return at ? &FValues[at - 1] : nullptr;
+    }
+    const V* Find(const TNodeItem& Node) const { return const_cast<TNodeSideTable*>(this)->Find(Node); }
+    // Keeps the first value set for a node; the node's value either way.
+    V& Set(const TNodeItem& Node, V Value) {
+        if (V* known = Find(Node)) return *known;
+        FValues.push_back(std::move(Value));
+        if (Node.Number < FAt.size()) FAt[Node.Number] = static_cast<uint32_t>(FValues.size());
+        return FValues.back();
+    }
+
+private:
+    std::vector<uint32_t> FAt;  // 0: no value, else the value's place + 1
+    std::deque<V> FValues;
+};
+
+// A yes-or-no answer per node, once asked.
+class TNodeAnswers {
+public:
+    void Resize(std::size_t Nodes) { FAnswers.assign(Nodes, kUnasked); }
+    // -1: not asked yet, else 0 or 1.
+    int8_t Get(const TNodeItem& Node) const { return Node.Number < FAnswers.size() ? FAnswers[Node.Number] : kUnasked; }
+    bool Set(const TNodeItem& Node, bool Answer) {
+        if (Node.Number < FAnswers.size()) FAnswers[Node.Number] = Answer ? 1 : 0;
+        return Answer;
+    }
+
+private:
+    static constexpr int8_t kUnasked = -1;
+    std::vector<int8_t> FAnswers;
+};
+
+class TGenerationContext {
+public:
+    // A run over the tree that Node stands in (its topmost node and all below).
+    explicit TGenerationContext(TNodeItem& Node);
+    ~TGenerationContext();
+    TGenerationContext(const TGenerationContext&) = delete;
+    TGenerationContext& operator=(const TGenerationContext&) = delete;
+
+    TNodeItem& Top() const { return *FTop; }
+    std::size_t NodeCount() const { return FNodeCount; }
+    // Is a unit being made? Nodes asked on their own (no unit) get the answers their
+    // declarations make, without the unit's names.
+    bool InUnit() const { return UnitRoot != nullptr; }
+
+    // The declarations of the tree, built on first use.
+    TLoadIndex& Index();
+
+    // The unit being made (generator/UnitNames.h).
+    TNodeItem* UnitRoot = nullptr;   // the schema node whose unit this is
+    bool Family = false;             // one unit for the whole family
+    TRunControl* Control = nullptr;  // polled between classes, counts them; null when no one watches
+
+    // Every class and array type of the unit, and the classes whose constructor is written.
+    TClassCollection Classes;
+    TStringList ImplementedClasses;
+
+    // Answers per node.
+    TNodeAnswers Content;          // generator/TreeSearch.h
+    TNodeAnswers ClassAttributes;  // generator/TreeSearch.h
+    TNodeAnswers NeedsClass;       // elements
+    TNodeAnswers SimpleContent;    // elements
+    TNodeAnswers Named;            // schema roots whose declarations have been named
+    std::vector<bool> ScopedEnums;  // enumerated types written with scoped values
+    std::vector<TNodeItem*> SchemaRoots;             // null: not asked yet
+    std::vector<TXsdIdBase*> ChainEnds;              // kChainUnknown: not asked yet
+    TNodeSideTable<TEnumNamePart> EnumNameParts;
+    TNodeSideTable<TResolvedType> Types;
+    // The name each enumeration (its restriction) or custom type (its simple type) is
+    // declared under, and the name it had to give up.
+    TNodeSideTable<std::string> FinalNames;
+    TNodeSideTable<std::string> RenamedFrom;
+    static TXsdIdBase* const kChainUnknown;
+
+    // A unit per document: the documents that include each other with this one (a
+    // circle of includes), whose declarations this unit holds too, since units may not
+    // use each other in a circle.
+    std::unordered_set<const void*> Merged;
+    // The enumeration and custom type names declared (lower case).
+    TNameSet DeclaredTypeNames;
+    bool ScopingDecided = false;
+    // Members that had to take another name in their class, by class (lower case) and
+    // declaring node's number: their default assignments in that class's constructor go to it.
+    struct TMemberKey {
+        std::string Class;
+        uint32_t Node;
+        bool operator==(const TMemberKey& o) const { return Node == o.Node && Class == o.Class; }
+    };
+    struct TMemberKeyHash {
+        std::size_t operator()(const TMemberKey& k) const {
+            return TNameHash()(k.Class) ^ (std::size_t(k.Node) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    TFlatHash<TMemberKey, std::string, TMemberKeyHash> MemberNames;
+    std::string ConstructorClass;  // the class whose constructor is being written (lower case)
+    // The node whose declaration each class holds (lower-case class name): names differ
+    // only by case, or a type and an element share one, and the first registration wins.
+    TFlatHash<std::string, TNodeItem*, TNameHash> ClassOwners;
+    // The type names the unit itself declares or may declare (lower case): a type of
+    // another unit with such a name is written qualified by its unit.
+    TNameSet OwnTypeNames;
+    // Units of other documents that the unit's declarations name, in order of first use.
+    std::vector<std::string> UsedUnits;
+    TNameSet UsedUnitSet;  // the same, lower case
+
+private:
+    struct TIndexDeleter {
+        void operator()(TLoadIndex* Index) const;  // generator/Resolution.cpp
+    };
+    TNodeItem* FTop;
+    std::size_t FNodeCount = 0;
+    std::unique_ptr<TLoadIndex, TIndexDeleter> FIndex;
+};
+
+}  // namespace velmora
