@@ -154,16 +154,10 @@ std::string TNodeCollection::TreeText(int32_t depth) const {
 uint32_t NumberTree(TNodeItem& Top) {
     uint32_t next = 0;
     Top.Number = next++;
-    TNodeItem* node = Top.FirstChild();
-    while (node) {
-        node->Number = next++;
-        if (TNodeItem* child = node->FirstChild()) {
-            node = child;
-            continue;
-        }
-        while (node != &Top && !node->Next) node = node->Parent;
-        node = node != &Top ? node->Next : nullptr;
-    }
+    WalkTree(Top, [&](TNodeItem& node, uint32_t) {
+        node.Number = next++;
+        return TWalkStep::Descend;
+    });
     return next;
 }
 
