@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -52,12 +53,22 @@ std::string ElementsSchema(int Count) {
 
 std::string Unit(TSchema& Root, const char* FileName) { return GenerateUnit(Root, FileName, "Ann", "Acme"); }
 
-// Runs Work(0) and Work(1) on two threads that start together.
+// Runs Work(0) and Work(1) on two threads that start together. The start is a mutex and
+// a condition variable: MinGW's std::latch (an atomic wait) can miss its wake-up under
+// Wine and leave a thread waiting for ever.
 template <class Work>
 void AtOnce(Work&& work) {
-    std::latch start(2);
+    std::mutex lock;
+    std::condition_variable arrived;
+    int waiting = 2;
     auto run = [&](int which) {
-        start.arrive_and_wait();
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            if (--waiting == 0)
+                arrived.notify_all();
+            else
+                arrived.wait(hold, [&] { return waiting == 0; });
+        }
         work(which);
     };
     std::thread first(run, 0), second(run, 1);
