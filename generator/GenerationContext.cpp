@@ -36,9 +36,9 @@ TGenerationContext::TGenerationContext(TNodeItem& Node) : FTop(&Node) {
     NeedsClass.Resize(FNodeCount);
     SimpleContent.Resize(FNodeCount);
     Named.Resize(FNodeCount);
-    ScopedEnums.assign(FNodeCount, false);
-    SchemaRoots.assign(FNodeCount, nullptr);
-    ChainEnds.assign(FNodeCount, kChainUnknown);
+    ScopedEnums.Resize(FNodeCount, false);
+    SchemaRoots.Resize(FNodeCount, nullptr);
+    ChainEnds.Resize(FNodeCount, kChainUnknown);
     EnumNameParts.Resize(FNodeCount);
     Types.Resize(FNodeCount);
     FinalNames.Resize(FNodeCount);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -46,14 +47,51 @@ struct TResolvedType {
     TXsdNode* Node = nullptr;   // the declaration of the type, if the tree holds it
 };
 
-// A value for some of the nodes of a tree: a slot per node, the values apart (few nodes
-// have one). A value keeps its address once set.
+// A value per node of a tree, by node number, Default until set. The values are kept in
+// pages made when a value is first set in them: a run asks about the nodes of its unit and
+// of the declarations these name, on a large family a small part of the tree, so most
+// pages are never made. A node outside the numbered tree has the default and keeps it.
+template <class T>
+class TNodeTable {
+public:
+    void Resize(std::size_t Nodes, T Default = T()) {
+        FDefault = Default;
+        FCount = Nodes;
+        FPages.clear();
+        FPages.resize((Nodes + kPage - 1) / kPage);
+    }
+    T Get(const TNodeItem& Node) const {
+        const std::size_t n = Node.Number;
+        if (n >= FCount) return FDefault;
+        const T* page = FPages[n / kPage].get();
+        return page ? page[n % kPage] : FDefault;
+    }
+    void Set(const TNodeItem& Node, T Value) {
+        const std::size_t n = Node.Number;
+        if (n >= FCount) return;
+        std::unique_ptr<T[]>& page = FPages[n / kPage];
+        if (!page) {
+            page.reset(new T[kPage]);
+            std::fill_n(page.get(), kPage, FDefault);
+        }
+        page[n % kPage] = Value;
+    }
+
+private:
+    static constexpr std::size_t kPage = 1024;
+    std::vector<std::unique_ptr<T[]>> FPages;
+    std::size_t FCount = 0;
+    T FDefault{};
+};
+
+// A value for some of the nodes of a tree (few nodes have one). A value keeps its
+// address once set.
 template <class V>
 class TNodeSideTable {
 public:
-    void Resize(std::size_t Nodes) { FAt.assign(Nodes, 0); }
+    void Resize(std::size_t Nodes) { FAt.Resize(Nodes, 0); }
     V* Find(const TNodeItem& Node) {
-        const uint32_t at = Node.Number < FAt.size() ? FAt[Node.Number] : 0;
+        const uint32_t at = FAt.Get(Node);
         return at ? &FValues[at - 1] : nullptr;
     }
     const V* Find(const TNodeItem& Node) const { return const_cast<TNodeSideTable*>(this)->Find(Node); }
@@ -61,29 +99,29 @@ public:
     V& Set(const TNodeItem& Node, V Value) {
         if (V* known = Find(Node)) return *known;
         FValues.push_back(std::move(Value));
-        if (Node.Number < FAt.size()) FAt[Node.Number] = static_cast<uint32_t>(FValues.size());
+        FAt.Set(Node, static_cast<uint32_t>(FValues.size()));
         return FValues.back();
     }
 
 private:
-    std::vector<uint32_t> FAt;  // 0: no value, else the value's place + 1
+    TNodeTable<uint32_t> FAt;  // 0: no value, else the value's place + 1
     std::deque<V> FValues;
 };
 
 // A yes-or-no answer per node, once asked.
 class TNodeAnswers {
 public:
-    void Resize(std::size_t Nodes) { FAnswers.assign(Nodes, kUnasked); }
+    void Resize(std::size_t Nodes) { FAnswers.Resize(Nodes, kUnasked); }
     // -1: not asked yet, else 0 or 1.
-    int8_t Get(const TNodeItem& Node) const { return Node.Number < FAnswers.size() ? FAnswers[Node.Number] : kUnasked; }
+    int8_t Get(const TNodeItem& Node) const { return FAnswers.Get(Node); }
     bool Set(const TNodeItem& Node, bool Answer) {
-        if (Node.Number < FAnswers.size()) FAnswers[Node.Number] = Answer ? 1 : 0;
+        FAnswers.Set(Node, Answer ? 1 : 0);
         return Answer;
     }
 
 private:
     static constexpr int8_t kUnasked = -1;
-    std::vector<int8_t> FAnswers;
+    TNodeTable<int8_t> FAnswers;
 };
 
 class TGenerationContext {
@@ -118,9 +156,9 @@ public:
     TNodeAnswers NeedsClass;       // elements
     TNodeAnswers SimpleContent;    // elements
     TNodeAnswers Named;            // schema roots whose declarations have been named
-    std::vector<bool> ScopedEnums;  // enumerated types written with scoped values
-    std::vector<TNodeItem*> SchemaRoots;             // null: not asked yet
-    std::vector<TXsdIdBase*> ChainEnds;              // kChainUnknown: not asked yet
+    TNodeTable<bool> ScopedEnums;         // enumerated types written with scoped values
+    TNodeTable<TNodeItem*> SchemaRoots;   // null: not asked yet
+    TNodeTable<TXsdIdBase*> ChainEnds;    // kChainUnknown: not asked yet
     TNodeSideTable<TEnumNamePart> EnumNameParts;
     TNodeSideTable<TResolvedType> Types;
     // The name each enumeration (its restriction) or custom type (its simple type) is

@@ -33,15 +33,42 @@ bool DerivesFrom(const TNodeClassInfo* Class, const TNodeClassInfo& Base) {
     return false;
 }
 
-// What the index holds: simple types, complex types, and declarations (Ref empty).
-// One climb of the class chain answers for all three.
-bool IsIndexed(TNodeItem* Node) {
-    bool named = false;
-    for (const TNodeClassInfo* c = Node->NodeClass(); c; c = c->Base) {
-        if (c == &TSimpleType::ClassInfo || c == &TComplexType::ClassInfo) return true;
-        if (c == &TXsdIdNameRef::ClassInfo) named = true;
+// What the index holds: simple types, complex types, and declarations (Ref empty);
+// and where a schema root starts. The class's part of the answer, one climb of its
+// class chain, is kept per class (a tree has a few dozen classes).
+enum : uint8_t { kIndexedClass = 1, kDeclarationClass = 2, kSchemaClass = 4, kClassKnown = 8 };
+
+uint8_t ClassFlags(const TNodeClassInfo* Class) {
+    uint8_t flags = kClassKnown;
+    for (const TNodeClassInfo* c = Class; c; c = c->Base) {
+        if (c == &TSimpleType::ClassInfo || c == &TComplexType::ClassInfo) flags |= kIndexedClass;
+        if (c == &TXsdIdNameRef::ClassInfo) flags |= kDeclarationClass;
+        if (c == &TSchema::ClassInfo) flags |= kSchemaClass;
     }
-    return named && static_cast<TXsdIdNameRef*>(Node)->Ref().empty();
+    return flags;
+}
+
+// The flags of each class met, in a small table keyed by the class's address.
+class TClassFlagCache {
+public:
+    uint8_t Of(const TNodeClassInfo* Class) {
+        TSlot& slot = FSlots[(reinterpret_cast<std::uintptr_t>(Class) >> 4) % kSlots];
+        if (slot.Class != Class || !slot.Flags) slot = TSlot{Class, ClassFlags(Class)};
+        return slot.Flags;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256;
+    struct TSlot {
+        const TNodeClassInfo* Class = nullptr;
+        uint8_t Flags = 0;
+    };
+    TSlot FSlots[kSlots];
+};
+
+bool IsIndexed(TNodeItem* Node, uint8_t Flags) {
+    if (Flags & kIndexedClass) return true;
+    return (Flags & kDeclarationClass) && static_cast<TXsdIdNameRef*>(Node)->Ref().empty();
 }
 
 // The name a node is recorded under: a simpleType's name, a declaration's Name.
@@ -90,27 +117,27 @@ struct TLoadIndex {
 
     const TRun* Probe(std::string_view Name) const {
         const auto* entry = Names.Find(Name);
-        return entry ? &entry->Second : nullptr;
+        return entry ? &Runs[entry->Second] : nullptr;
     }
 
-    // The names are views of the loaded text, as long-lived as the tree.
-    TFlatHash<std::string_view, TRun, TNameHash> Names;
+    // Each name's run, by the place Names gives it. The names are views of the loaded
+    // text, as long-lived as the tree.
+    TFlatHash<std::string_view, uint32_t, TNameHash> Names;
+    std::vector<TRun> Runs;
     std::vector<TEntry> Entries;
-    std::vector<TSchemaIndex> Roots;  // the indexed top and every schema node below it
-    std::vector<uint32_t> RootAt;     // by node number: a root's place in Roots
+    std::vector<TSchemaIndex> Roots;  // the indexed top and every schema node below it, in pre-order
 };
 
 namespace {
 
-constexpr uint32_t kNoRoot = UINT32_MAX;
-
-// Two walks below Top, a numbered tree: the first counts the indexed nodes per name
-// (each name's slot, in document order) and notes the range of every schema root; then
-// each indexed node goes into its name's run, so the runs keep document order and
-// nothing is allocated on the way.
+// One walk below Top, a numbered tree: each indexed node is noted with its name's run
+// (made at the name's first node) and every schema root's range of numbers is noted;
+// then the runs are laid out one after the other and each node goes into its name's
+// run, so the runs keep document order. The name table grows with the distinct names,
+// which on a family that includes one document in many places are far fewer than the
+// indexed nodes.
 TLoadIndex* BuildIndex(TNodeItem& Top, std::size_t NodeCount) {
     auto load = std::make_unique<TLoadIndex>();
-    load->RootAt.assign(NodeCount, kNoRoot);
     // Open roots: their place in Roots, innermost last, with the depth they stand at.
     std::vector<std::pair<uint32_t, uint32_t>> open;
     auto openRoot = [&](TNodeItem& root, uint32_t depth) {
@@ -118,7 +145,6 @@ TLoadIndex* BuildIndex(TNodeItem& Top, std::size_t NodeCount) {
         view.Root = &root;
         view.Load = load.get();
         view.First = root.Number + 1;  // the root itself is no declaration
-        load->RootAt[root.Number] = static_cast<uint32_t>(load->Roots.size());
         open.emplace_back(static_cast<uint32_t>(load->Roots.size()), depth);
         load->Roots.push_back(view);
     };
@@ -128,44 +154,46 @@ TLoadIndex* BuildIndex(TNodeItem& Top, std::size_t NodeCount) {
             open.pop_back();
         }
     };
-    std::size_t indexed = 0;
-    WalkTree(Top, [&](TNodeItem& node, uint32_t) {
-        if (IsIndexed(&node)) ++indexed;
-        return TWalkStep::Descend;
-    });
-    // The run of each indexed node's name, in document order: the table is sized for
-    // every name at once, so a run stays where it is.
-    load->Names.Reserve(indexed);
-    std::vector<TLoadIndex::TRun*> runOf = FreshVector<TLoadIndex::TRun*>(indexed);
-    std::vector<TXsdNode*> named = FreshVector<TXsdNode*>(indexed);
-    std::size_t n = 0;
+    struct TNoted {
+        TXsdNode* Node;
+        uint32_t Run;
+    };
+    std::vector<TNoted> noted;
+    noted.reserve(NodeCount / 8 + 16);
+    TClassFlagCache classes;
     uint32_t last = 0;
     openRoot(Top, 0);
     WalkTree(Top, [&](TNodeItem& node, uint32_t depth) {
         closeRoots(depth, last);
         last = node.Number;
-        if (NodeIs<TSchema>(&node)) openRoot(node, depth);
-        if (!IsIndexed(&node)) return TWalkStep::Descend;
+        const TNodeClassInfo* nodeClass = node.NodeClass();
+        if (!nodeClass) return TWalkStep::Descend;
+        const uint8_t flags = classes.Of(nodeClass);
+        if (flags & kSchemaClass) openRoot(node, depth);
+        if (!IsIndexed(&node, flags)) return TWalkStep::Descend;
         auto* xsd = static_cast<TXsdNode*>(&node);
-        TLoadIndex::TRun& run = load->Names.Insert(NameOf(xsd)).Second;
-        ++run.Count;
-        named[n] = xsd;
-        runOf[n++] = &run;
+        bool added = false;
+        auto& name = load->Names.Insert(NameOf(xsd), &added);
+        if (added) {
+            name.Second = static_cast<uint32_t>(load->Runs.size());
+            load->Runs.emplace_back();
+        }
+        ++load->Runs[name.Second].Count;
+        noted.push_back(TNoted{xsd, name.Second});
         return TWalkStep::Descend;
     });
     closeRoots(0, last);
-    if (indexed == 0) return load.release();
     uint32_t next = 0;
-    load->Names.ForEach([&](auto& entry) {
-        entry.Second.Begin = next;
-        next += entry.Second.Count;
-        entry.Second.Count = 0;  // counts again while placing
-    });
+    for (TLoadIndex::TRun& run : load->Runs) {
+        run.Begin = next;
+        next += run.Count;
+        run.Count = 0;  // counts again while placing
+    }
     // Each node into its run, with its number.
-    load->Entries = FreshVector<TLoadIndex::TEntry>(indexed);
-    for (std::size_t k = 0; k < indexed; ++k) {
-        TLoadIndex::TRun& run = *runOf[k];
-        load->Entries[run.Begin + run.Count++] = TLoadIndex::TEntry{named[k], named[k]->Number};
+    load->Entries = FreshVector<TLoadIndex::TEntry>(noted.size());
+    for (const TNoted& n : noted) {
+        TLoadIndex::TRun& run = load->Runs[n.Run];
+        load->Entries[run.Begin + run.Count++] = TLoadIndex::TEntry{n.Node, n.Node->Number};
     }
     return load.release();
 }
@@ -226,9 +254,11 @@ TSimpleType* TSchemaIndex::SimpleType(std::string_view TypeName) const {
 
 TSchemaIndex& IndexOf(TGenerationContext& Ctx, TNodeItem& Root) {
     TLoadIndex& load = Ctx.Index();
-    const uint32_t at = Root.Number < load.RootAt.size() ? load.RootAt[Root.Number] : kNoRoot;
-    // Only the top and the schema nodes are roots; any other node sees its tree's top's.
-    return load.Roots[at == kNoRoot ? 0 : at];
+    // Only the top and the schema nodes are roots, kept in pre-order; any other node
+    // sees its tree's top's.
+    auto at = std::lower_bound(load.Roots.begin(), load.Roots.end(), Root.Number,
+                               [](const TSchemaIndex& r, uint32_t n) { return r.Root->Number < n; });
+    return at != load.Roots.end() && at->Root == &Root ? *at : load.Roots[0];
 }
 
 TSchemaIndex& UnitIndex(TGenerationContext& Ctx) { return IndexOf(Ctx, *Ctx.UnitRoot); }
@@ -304,7 +334,7 @@ TXsdIdBase* ChainEnd(TGenerationContext& Ctx, TNodeItem& Node) {
     std::vector<const TNodeItem*> path;
     TXsdIdBase* found = nullptr;
     auto known = [&](const TNodeItem* x) {
-        return x->Number < Ctx.ChainEnds.size() ? Ctx.ChainEnds[x->Number] : TGenerationContext::kChainUnknown;
+        return Ctx.ChainEnds.Get(*x);
     };
     for (TNodeItem* x = &Node;;) {
         if (TXsdIdBase* end = known(x); end != TGenerationContext::kChainUnknown) {
@@ -320,8 +350,7 @@ TXsdIdBase* ChainEnd(TGenerationContext& Ctx, TNodeItem& Node) {
         }
         x = first;
     }
-    for (const TNodeItem* x : path)
-        if (x->Number < Ctx.ChainEnds.size()) Ctx.ChainEnds[x->Number] = found;
+    for (const TNodeItem* x : path) Ctx.ChainEnds.Set(*x, found);
     return found;
 }
 

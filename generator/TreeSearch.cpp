@@ -76,7 +76,7 @@ TNodeItem* SchemaRootOf(TGenerationContext& Ctx, TNodeItem& node) {
     // Climb to a schema node, the top, or a node whose answer is kept; then every node
     // on the way shares that answer.
     auto known = [&](const TNodeItem* n) {
-        return n->Number < Ctx.SchemaRoots.size() ? Ctx.SchemaRoots[n->Number] : nullptr;
+        return Ctx.SchemaRoots.Get(*n);
     };
     std::vector<const TNodeItem*> path;
     TNodeItem* n = &node;
@@ -90,8 +90,7 @@ TNodeItem* SchemaRootOf(TGenerationContext& Ctx, TNodeItem& node) {
         }
         n = n->Parent;
     }
-    for (const TNodeItem* p : path)
-        if (p->Number < Ctx.SchemaRoots.size()) Ctx.SchemaRoots[p->Number] = root;
+    for (const TNodeItem* p : path) Ctx.SchemaRoots.Set(*p, root);
     return root;
 }
 

@@ -181,14 +181,14 @@ void DecideEnumScoping(TGenerationContext& Ctx, TNodeItem& Root) {
         bool clash = false;
         for (const std::string& value : own) clash = clash || identifiers.Contains(value) || values.Contains(value);
         if (clash)
-            Ctx.ScopedEnums[restriction->Number] = true;
+            Ctx.ScopedEnums.Set(*restriction, true);
         else
             for (const std::string& value : own) values.Insert(value);
     });
 }
 
 bool ScopedEnum(const TGenerationContext& Ctx, const TRestriction& Enum) {
-    return Ctx.InUnit() && Enum.Number < Ctx.ScopedEnums.size() && Ctx.ScopedEnums[Enum.Number];
+    return Ctx.InUnit() && Ctx.ScopedEnums.Get(Enum);
 }
 
 bool QualifiedEnumValues(TGenerationContext& Ctx, TRestriction& Enum) {
