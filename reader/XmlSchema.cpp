@@ -754,6 +754,22 @@ struct TXmlSchema::Count {
     std::size_t Walks = 0;
     std::size_t Depth = 0;
     TCancelPoll<4096> Poll;
+    // What a walk of a document added, kept when the walk was whole: no document below
+    // it was left out for standing in the chain above (a circle) or past the depth
+    // limit. Such a walk adds the same wherever the document is included again under
+    // the same name, as long as its deepest include stays within the depth limit; a
+    // family that includes one document in a hundred places is counted in one walk of
+    // each document.
+    struct Walked {
+        std::string Name;
+        std::size_t Nodes = 0, Bytes = 0, Walks = 0;
+        std::size_t Deepest = 0;  // the depth of its deepest include, below its own
+        bool Includes = false;    // has it any include at all
+    };
+    std::unordered_map<const Document*, Walked> Done;
+    std::size_t Cuts = 0;     // includes left out: in the chain, or too deep
+    std::size_t Deepest = 0;  // the depth of the deepest include met so far
+    bool Includes = false;
 };
 
 namespace {
@@ -784,6 +800,23 @@ void TXmlSchema::CountFinalSize() {
 // would (a document in the current chain is not walked again). What cannot be read is
 // left out here; the load meets the same error where it reaches it.
 void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& count) {
+    // What this walk adds, and whether it may stand for later walks of the document.
+    const std::size_t entryDepth = count.Depth, nodes = count.Nodes, bytes = count.Bytes, walks = count.Walks;
+    const std::size_t cuts = count.Cuts, outerDeepest = count.Deepest;
+    const bool outerIncludes = count.Includes;
+    count.Deepest = entryDepth;
+    count.Includes = false;
+    CountTags(doc, FileName, count);
+    if (count.Cuts == cuts) {
+        Count::Walked& walked = count.Done[&doc];
+        walked = Count::Walked{std::string(FileName), count.Nodes - nodes, count.Bytes - bytes, count.Walks - walks,
+                               count.Deepest - entryDepth, count.Includes};
+    }
+    count.Deepest = std::max(count.Deepest, outerDeepest);
+    count.Includes = count.Includes || outerIncludes;
+}
+
+void TXmlSchema::CountTags(Document& doc, std::string_view FileName, Count& count) {
     const bool included = !doc.Actions.empty();
     if (included) PrepareMade(doc, FileName);
     const std::string_view text(doc.Text);
@@ -827,11 +860,39 @@ void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& coun
         } catch (...) {
             FFailed.emplace(name, std::current_exception());
         }
-        if (!target || target->Counting || count.Depth >= limits::kMaxIncludeDepth) continue;
+        if (!target) continue;
+        count.Includes = true;
+        count.Deepest = std::max(count.Deepest, count.Depth);
+        if (target->Counting || count.Depth >= limits::kMaxIncludeDepth) {
+            ++count.Cuts;
+            continue;
+        }
+        if (AddWalked(*target, name, count)) continue;
         if (++count.Walks > FLoadLimits.MaxWalks) throw WalkLimitError(name);
         const Document::TChainLink link(target->Counting, count.Depth);
         CountWalk(*target, name, count);
     }
+}
+
+// Adds a whole earlier walk of Target under Name instead of walking it again, when the
+// counts stay within every limit on the way: else the walk itself meets the limit where
+// the load would, and names that place.
+bool TXmlSchema::AddWalked(Document& Target, std::string_view Name, Count& count) {
+    const auto found = count.Done.find(&Target);
+    if (found == count.Done.end()) return false;
+    const Count::Walked& w = found->second;
+    // Its includes would stand one deeper than where the walk found them.
+    if (w.Name != Name || (w.Includes && count.Depth + 1 + w.Deepest >= limits::kMaxIncludeDepth)) return false;
+    const std::size_t room = FLoadLimits.MaxMemoryBytes - std::min(FLoadLimits.MaxMemoryBytes, FDocumentBytes);
+    if (count.Nodes + w.Nodes > FLoadLimits.MaxNodes || count.Bytes + w.Bytes > room ||
+        count.Walks + 1 + w.Walks > FLoadLimits.MaxWalks)
+        return false;
+    count.Nodes += w.Nodes;
+    count.Bytes += w.Bytes;
+    count.Walks += 1 + w.Walks;
+    if (w.Includes) count.Deepest = std::max(count.Deepest, count.Depth + 1 + w.Deepest);
+    count.Poll();
+    return true;
 }
 
 TSchema* TXmlSchema::MainSchema() { return FRoot->Count() ? dynamic_cast<TSchema*>(FRoot->First()) : nullptr; }

@@ -253,6 +253,8 @@ private:
     struct Count;
     void CountFinalSize();
     void CountWalk(Document& doc, std::string_view FileName, Count& count);
+    void CountTags(Document& doc, std::string_view FileName, Count& count);
+    bool AddWalked(Document& Target, std::string_view Name, Count& count);
 
     // The memory of the loaded tree's nodes (declared first: it goes last).
     std::unique_ptr<TNodeArena> FArena;

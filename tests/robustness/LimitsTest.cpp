@@ -151,6 +151,59 @@ TEST(LoadLimits, AnAmplifyingFamilyEndsBeforeItsTreeGrows) {
     }
 }
 
+// The count before a family's tree grows adds a document's earlier walk where it is
+// included again; where the document's walk depends on the chain above it (a circle of
+// includes) it is walked again. Either way the count is the tree's size: a node limit of
+// exactly that many lets the load complete, one fewer ends it before the tree grows.
+TEST(LoadLimits, TheCountOfARepeatingFamilyIsItsTreesSize) {
+    const std::string element = "<xs:element name=\"e\"/>\n";
+    const std::map<std::string, std::map<std::string, std::string>> families = {
+        // c is walked below a (where a stands in the chain) and below b (where it does not).
+        {"a circle reached two ways",
+         {{"d0.xsd", Schema(Include("a.xsd") + Include("b.xsd"))},
+          {"a.xsd", Schema(Include("c.xsd") + element)},
+          {"b.xsd", Schema(Include("c.xsd") + element)},
+          {"c.xsd", Schema(Include("a.xsd") + element)}}},
+        // x is included at depths 1 and 4, and itself includes y twice.
+        {"one document at two depths",
+         {{"d0.xsd", Schema(Include("x.xsd") + Include("c1.xsd"))},
+          {"c1.xsd", Schema(Include("c2.xsd"))},
+          {"c2.xsd", Schema(Include("c3.xsd"))},
+          {"c3.xsd", Schema(Include("x.xsd") + element)},
+          {"x.xsd", Schema(Include("y.xsd") + Include("y.xsd"))},
+          {"y.xsd", Schema(element + element)}}},
+    };
+    for (const auto& [label, family] : families) {
+        SCOPED_TRACE(label);
+        auto load = [&](std::size_t maxNodes, std::string& error) {
+            auto docs = family;
+            const std::string main = docs["d0.xsd"];
+            TXmlSchema schema(std::make_unique<fuzz::TMemoryDocumentSource>(std::move(docs)));
+            TLoadLimits limits;
+            limits.MaxNodes = maxNodes;
+            schema.SetLoadLimits(limits);
+            try {
+                schema.LoadNodes(main, "d0.xsd");
+            } catch (const ELimitError& e) {
+                error = e.what();
+            }
+            const std::string tree = schema.NodeTree();
+            return static_cast<std::size_t>(std::count(tree.begin(), tree.end(), '\n'));
+        };
+        std::string error;
+        const std::size_t nodes = load(limits::kMaxTreeNodes, error);
+        ASSERT_EQ(error, "");
+        EXPECT_EQ(load(nodes, error), nodes);
+        EXPECT_EQ(error, "");
+        const std::size_t grown = load(nodes - 1, error);
+        // The count ended the load, not the tree reaching the limit.
+        EXPECT_LT(grown, nodes - 1);
+        EXPECT_NE(error.find("The tree grows past " + std::to_string(nodes - 1) + " nodes (the node limit)"),
+                  std::string::npos)
+            << error;
+    }
+}
+
 TEST(LoadLimits, ByteCountsAsUsersWriteThem) {
     struct Case {
         const char* Text;
