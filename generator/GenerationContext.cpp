@@ -1,6 +1,5 @@
 #include "generator/GenerationContext.h"
 
-#include "model/Walk.h"
 
 namespace velmora {
 
@@ -18,19 +17,7 @@ TXsdIdBase* const TGenerationContext::kChainUnknown = UnknownChainEnd();
 
 TGenerationContext::TGenerationContext(TNodeItem& Node) : FTop(&Node) {
     while (FTop->Parent) FTop = FTop->Parent;
-    // The first walk: is the tree numbered in pre-order from its top? A loaded tree is;
-    // one built by hand, or changed since, is numbered now.
-    uint32_t expected = 0;
-    bool numbered = FTop->Number == expected++;
-    if (numbered)
-        WalkTree(*FTop, [&](TNodeItem& node, uint32_t) {
-            if (node.Number != expected++) {
-                numbered = false;
-                return TWalkStep::Stop;
-            }
-            return TWalkStep::Descend;
-        });
-    FNodeCount = numbered ? expected : NumberTree(*FTop);
+    IndexTree();
     Content.Resize(FNodeCount);
     ClassAttributes.Resize(FNodeCount);
     NeedsClass.Resize(FNodeCount);

@@ -11,8 +11,8 @@
 // such a tree must not be shared by two runs that start at the same time.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -138,7 +138,7 @@ public:
     // declarations make, without the unit's names.
     bool InUnit() const { return UnitRoot != nullptr; }
 
-    // The declarations of the tree, built on first use.
+    // The declarations of the tree.
     TLoadIndex& Index();
 
     // The unit being made (generator/UnitNames.h).
@@ -202,6 +202,10 @@ private:
     struct TIndexDeleter {
         void operator()(TLoadIndex* Index) const;  // generator/Resolution.cpp
     };
+    // Indexes the tree in its first walk, which also checks that the tree is numbered in
+    // pre-order from its top; a tree that is not (built by hand, or changed since) is
+    // numbered and walked again (generator/Resolution.cpp).
+    void IndexTree();
     TNodeItem* FTop;
     std::size_t FNodeCount = 0;
     std::unique_ptr<TLoadIndex, TIndexDeleter> FIndex;

@@ -1,6 +1,7 @@
 #include "generator/Resolution.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "generator/ClassTemplates.h"
@@ -36,7 +37,7 @@ bool DerivesFrom(const TNodeClassInfo* Class, const TNodeClassInfo& Base) {
 // What the index holds: simple types, complex types, and declarations (Ref empty);
 // and where a schema root starts. The class's part of the answer, one climb of its
 // class chain, is kept per class (a tree has a few dozen classes).
-enum : uint8_t { kIndexedClass = 1, kDeclarationClass = 2, kSchemaClass = 4, kClassKnown = 8 };
+enum : uint8_t { kIndexedClass = 1, kDeclarationClass = 2, kSchemaClass = 4, kLocationClass = 8, kClassKnown = 16 };
 
 uint8_t ClassFlags(const TNodeClassInfo* Class) {
     uint8_t flags = kClassKnown;
@@ -44,6 +45,8 @@ uint8_t ClassFlags(const TNodeClassInfo* Class) {
         if (c == &TSimpleType::ClassInfo || c == &TComplexType::ClassInfo) flags |= kIndexedClass;
         if (c == &TXsdIdNameRef::ClassInfo) flags |= kDeclarationClass;
         if (c == &TSchema::ClassInfo) flags |= kSchemaClass;
+        if (c == &TXsdIdSchemaLoc::ClassInfo) flags |= kLocationClass;
+        if (c == &TRedefine::ClassInfo) return flags & ~kLocationClass;  // a redefine is its own kind
     }
     return flags;
 }
@@ -126,17 +129,20 @@ struct TLoadIndex {
     std::vector<TRun> Runs;
     std::vector<TEntry> Entries;
     std::vector<TSchemaIndex> Roots;  // the indexed top and every schema node below it, in pre-order
+    // Every include and import (no redefine), in pre-order, with the root it stands in.
+    std::vector<std::pair<TXsdIdSchemaLoc*, TNodeItem*>> Locations;
 };
 
 namespace {
 
-// One walk below Top, a numbered tree: each indexed node is noted with its name's run
-// (made at the name's first node) and every schema root's range of numbers is noted;
-// then the runs are laid out one after the other and each node goes into its name's
-// run, so the runs keep document order. The name table grows with the distinct names,
-// which on a family that includes one document in many places are far fewer than the
-// indexed nodes.
-TLoadIndex* BuildIndex(TNodeItem& Top, std::size_t NodeCount) {
+// One walk below Top: each indexed node is noted with its name's run (made at the
+// name's first node), every schema root's range of pre-order numbers and every include
+// and import are noted; then the runs are laid out one after the other and each node goes
+// into its name's run, so the runs keep document order. The name table grows with the
+// distinct names, which on a family that includes one document in many places are far
+// fewer than the indexed nodes. The walk also checks that the tree is numbered in
+// pre-order from its top (Numbered) and counts its nodes.
+TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
     auto load = std::make_unique<TLoadIndex>();
     // Open roots: their place in Roots, innermost last, with the depth they stand at.
     std::vector<std::pair<uint32_t, uint32_t>> open;
@@ -159,17 +165,21 @@ TLoadIndex* BuildIndex(TNodeItem& Top, std::size_t NodeCount) {
         uint32_t Run;
     };
     std::vector<TNoted> noted;
-    noted.reserve(NodeCount / 8 + 16);
     TClassFlagCache classes;
     uint32_t last = 0;
+    Count = 0;
+    Numbered = Top.Number == Count++;  // the walk goes below Top
     openRoot(Top, 0);
     WalkTree(Top, [&](TNodeItem& node, uint32_t depth) {
+        if (node.Number != Count++) Numbered = false;
         closeRoots(depth, last);
         last = node.Number;
         const TNodeClassInfo* nodeClass = node.NodeClass();
         if (!nodeClass) return TWalkStep::Descend;
         const uint8_t flags = classes.Of(nodeClass);
         if (flags & kSchemaClass) openRoot(node, depth);
+        if (flags & kLocationClass)
+            load->Locations.emplace_back(static_cast<TXsdIdSchemaLoc*>(&node), load->Roots[open.back().first].Root);
         if (!IsIndexed(&node, flags)) return TWalkStep::Descend;
         auto* xsd = static_cast<TXsdNode*>(&node);
         bool added = false;
@@ -204,10 +214,18 @@ TGenerationContext::~TGenerationContext() = default;
 
 void TGenerationContext::TIndexDeleter::operator()(TLoadIndex* Index) const { delete Index; }
 
-TLoadIndex& TGenerationContext::Index() {
-    if (!FIndex) FIndex.reset(BuildIndex(*FTop, FNodeCount));
-    return *FIndex;
+void TGenerationContext::IndexTree() {
+    bool numbered = false;
+    uint32_t count = 0;
+    FIndex.reset(BuildIndex(*FTop, numbered, count));
+    if (!numbered) {
+        count = NumberTree(*FTop);
+        FIndex.reset(BuildIndex(*FTop, numbered, count));
+    }
+    FNodeCount = count;
 }
+
+TLoadIndex& TGenerationContext::Index() { return *FIndex; }
 
 TXsdNode* TSchemaIndex::Find(const void* Kind, std::string_view Name) const {
     const TLoadIndex::TRun* slot = Load->Probe(Name);
@@ -259,6 +277,15 @@ TSchemaIndex& IndexOf(TGenerationContext& Ctx, TNodeItem& Root) {
     auto at = std::lower_bound(load.Roots.begin(), load.Roots.end(), Root.Number,
                                [](const TSchemaIndex& r, uint32_t n) { return r.Root->Number < n; });
     return at != load.Roots.end() && at->Root == &Root ? *at : load.Roots[0];
+}
+
+void ForEachLocation(TGenerationContext& Ctx, TNodeItem& Root,
+                     const std::function<void(TXsdIdSchemaLoc& Location, TNodeItem& SchemaRoot)>& Visit) {
+    const TLoadIndex& load = Ctx.Index();
+    const TSchemaIndex& range = IndexOf(Ctx, Root);
+    auto at = std::lower_bound(load.Locations.begin(), load.Locations.end(), range.First,
+                               [](const auto& l, uint32_t n) { return l.first->Number < n; });
+    for (; at != load.Locations.end() && at->first->Number < range.Last; ++at) Visit(*at->first, *at->second);
 }
 
 TSchemaIndex& UnitIndex(TGenerationContext& Ctx) { return IndexOf(Ctx, *Ctx.UnitRoot); }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ struct TSchemaIndex {
 
 // The declarations a schema root (or the top of the tree) sees.
 TSchemaIndex& IndexOf(TGenerationContext& Ctx, TNodeItem& Root);
+// Every include and import (no redefine) below Root, the top or a schema node, in
+// document order, with the schema root it stands in (its nearest schema node, or the top).
+void ForEachLocation(TGenerationContext& Ctx, TNodeItem& Root,
+                     const std::function<void(TXsdIdSchemaLoc& Location, TNodeItem& SchemaRoot)>& Visit);
 // The declarations the unit root sees.
 TSchemaIndex& UnitIndex(TGenerationContext& Ctx);
 // The declarations Node sees: those of its schema root (the nearest schema node above

@@ -8,6 +8,7 @@
 #include "generator/Members.h"
 #include "generator/Names.h"
 #include "generator/NodeOperations.h"
+#include "generator/Resolution.h"
 #include "generator/TreeSearch.h"
 #include "generator/Walk.h"
 #include "model/Text.h"
@@ -111,15 +112,12 @@ std::unordered_set<const void*> CircleOf(TGenerationContext& Ctx, TNodeItem& Roo
     // The graph of documents: an edge from the document of each include or import to
     // the document it names, whether its walk went on or was cut.
     std::unordered_map<const void*, std::vector<const void*>> forward, backward;
-    WalkBelow(Root, [&](TNodeItem* node) {
-        auto* location = NodeAs<TXsdIdSchemaLoc>(node);
-        if (!location || !location->Document || NodeIs<TRedefine>(node)) return TWalkStep::Descend;
-        auto* from = NodeAs<TSchema>(SchemaRootOf(Ctx, *node));
-        if (from && from->Document) {
-            forward[from->Document].push_back(location->Document);
-            backward[location->Document].push_back(from->Document);
+    ForEachLocation(Ctx, Root, [&](TXsdIdSchemaLoc& location, TNodeItem& schemaRoot) {
+        auto* from = NodeAs<TSchema>(&schemaRoot);
+        if (location.Document && from && from->Document) {
+            forward[from->Document].push_back(location.Document);
+            backward[location.Document].push_back(from->Document);
         }
-        return TWalkStep::Descend;
     });
     auto reach = [&](std::unordered_map<const void*, std::vector<const void*>>& edges) {
         std::unordered_set<const void*> seen{top->Document};
