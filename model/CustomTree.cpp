@@ -20,7 +20,6 @@ namespace {
 // page fault rather than 512. A request above a quarter block gets a heap block of
 // its own.
 constexpr std::size_t kArenaBlockBytes = kHugePageBytes;
-constexpr std::size_t kArenaAlign = alignof(std::max_align_t);
 
 }  // namespace
 
@@ -34,7 +33,7 @@ TNodeArena::~TNodeArena() {
 }
 
 void* TNodeArena::Allocate(std::size_t Size) {
-    Size = (Size + kArenaAlign - 1) & ~(kArenaAlign - 1);
+    Size = (Size + kAlign - 1) & ~(kAlign - 1);
     if (Size > std::size_t(FEnd - FNext)) {
         const std::size_t take = Size > kArenaBlockBytes / 4 ? Size : kArenaBlockBytes;
         if (take > FLimit || FHeld > FLimit - take) throw ELimitReached();
@@ -61,6 +60,13 @@ void* TNodeArena::Allocate(std::size_t Size) {
     FNext += Size;
     FUsed += Size;
     return p;
+}
+
+std::string_view TNodeArena::Keep(std::string_view Text) {
+    if (Text.empty()) return {};
+    char* copy = static_cast<char*>(Allocate(Text.size()));
+    std::memcpy(copy, Text.data(), Text.size());
+    return std::string_view(copy, Text.size());
 }
 
 // ---------------------------------------------------------------------------

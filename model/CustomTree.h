@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,8 +29,13 @@ public:
     TNodeArena(const TNodeArena&) = delete;
     TNodeArena& operator=(const TNodeArena&) = delete;
 
-    // Size bytes aligned for any node; never null (throws std::bad_alloc).
+    // Nodes and their records hold pointers, views and integers: 8-byte alignment is
+    // all they need (a 16-byte one would give most nodes 8 bytes of padding).
+    static constexpr std::size_t kAlign = alignof(void*);
+    // Size bytes aligned to kAlign; never null (throws std::bad_alloc).
     void* Allocate(std::size_t Size);
+    // A copy of Text in the arena, as long-lived as its nodes.
+    std::string_view Keep(std::string_view Text);
     // Bytes handed out so far.
     std::size_t Used() const { return FUsed; }
     // Bytes of the blocks taken from the system (handed out or not yet).
@@ -78,6 +84,7 @@ public:
     // Makes a T in Arena, or on the heap when Arena is null.
     template <class T, class... Args>
     static T* Make(TNodeArena* Arena, Args&&... args) {
+        static_assert(alignof(T) <= TNodeArena::kAlign, "the arena aligns nodes to 8 bytes");
         if (!Arena) return new T(std::forward<Args>(args)...);
         T* node = new (*Arena) T(std::forward<Args>(args)...);
         node->FLastAndArena |= kInArena;

@@ -244,12 +244,12 @@ struct TokenBuffer {
         }
         last = e - 1;
     }
-    // The trimmed text, as a view into the tag or into text the node keeps.
-    std::string_view Take(std::string_view tag, TXsdNode& node) const {
+    // The trimmed text, as a view into the tag or into text the node keeps (in the
+    // arena, or beside its records on the heap).
+    std::string_view Take(std::string_view tag, TXsdNode& node, TNodeArena* Arena) const {
         if (first == npos) return {};
         if (contiguous) return Trim(tag.substr(first, last + 1 - first));
-        std::string_view t = Trim(chars);
-        return t.empty() ? std::string_view() : node.KeepText(std::string(t));
+        return node.Properties.KeepText(Trim(chars), Arena);
     }
     void Clear() {
         first = npos;
@@ -260,11 +260,6 @@ struct TokenBuffer {
 
 }  // namespace
 
-std::string_view TXsdNode::KeepText(std::string text) {
-    if (!FKept) FKept = std::make_unique<std::forward_list<std::string>>();
-    FKept->push_front(std::move(text));
-    return FKept->front();
-}
 
 // Character classes of the tokenizer outside quotes: only these bytes can change its state.
 enum : uint8_t { kPlain = 0, kQuote, kEquals, kBlank, kDelimiter, kApostrophe };
@@ -278,18 +273,43 @@ constexpr auto kCharClass = [] {
     return t;
 }();
 
+static_assert(alignof(TNodePropertyRec) <= TNodeArena::kAlign, "records are made in the arena");
+
 void TNodePropertyArray::Append(const TNodePropertyRec* Records, std::size_t Count, TNodeArena* Arena) {
     if (Count == 0) return;
     const std::size_t total = FCount + Count;
     if (total > UINT32_MAX) throw std::length_error("too many attribute records");
-    TNodePropertyRec* data = Arena ? static_cast<TNodePropertyRec*>(Arena->Allocate(total * sizeof(TNodePropertyRec)))
-                                   : new TNodePropertyRec[total];
-    std::copy(FData, FData + FCount, data);
+    if (!Arena || FOwned) {  // on the heap: the node's own records grow
+        THeapRecords& heap = Heap();
+        heap.Records.insert(heap.Records.end(), Records, Records + Count);
+        FCount = static_cast<uint32_t>(total);
+        return;
+    }
+    auto* data = static_cast<TNodePropertyRec*>(Arena->Allocate(total * sizeof(TNodePropertyRec)));
+    std::copy(begin(), end(), data);
     std::copy(Records, Records + Count, data + FCount);
-    Release();
     FData = data;
     FCount = static_cast<uint32_t>(total);
-    FOwned = !Arena;
+    FShared = false;
+}
+
+TNodePropertyArray::THeapRecords& TNodePropertyArray::Heap() {
+    if (!FOwned) {  // records in an arena or another node's: copied first
+        auto heap = std::make_unique<THeapRecords>();
+        heap->Records.assign(begin(), end());
+        FHeap = heap.release();
+        FOwned = true;
+        FShared = false;
+    }
+    return *FHeap;
+}
+
+std::string_view TNodePropertyArray::KeepText(std::string_view Text, TNodeArena* Arena) {
+    if (Text.empty()) return {};
+    if (Arena && !FOwned) return Arena->Keep(Text);
+    THeapRecords& heap = Heap();
+    heap.Kept.emplace_front(Text);
+    return heap.Kept.front();
 }
 
 void TNodePropertyArray::SetLastValue(std::string_view Value, TNodeArena* Arena) {
@@ -302,18 +322,12 @@ void TNodePropertyArray::SetLastValue(std::string_view Value, TNodeArena* Arena)
         FShared = false;
         Append(old, count, Arena);
     }
-    FData[FCount - 1].AttrValue = Value;
+    (FOwned ? FHeap->Records.data() : FData)[FCount - 1].AttrValue = Value;
 }
 
 TNodePropertyRec* TNodePropertyArray::Edit() {
-    if (FShared) {
-        TNodePropertyRec* data = new TNodePropertyRec[FCount];
-        std::copy(FData, FData + FCount, data);
-        FData = data;
-        FShared = false;
-        FOwned = true;
-    }
-    return FData;
+    if (FShared) Heap();
+    return FOwned ? FHeap->Records.data() : FData;
 }
 
 void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix) {
@@ -380,13 +394,13 @@ void TAttributeParser::Parse(TXsdNode& node, std::string_view tag, std::string_v
         // 2. Boundaries (here every character is one). A run of blanks acts at its last blank.
         if (k != kQuote && next != kBlank) {
             if (inName) {
-                std::string_view attr = name.Take(tag, node);
+                std::string_view attr = name.Take(tag, node, FArena);
                 if (!attr.empty()) out.push_back({attr, std::string_view()});
                 name.Clear();
                 value.Clear();
                 inName = false;
             } else if (inValue && quoteClosed) {
-                std::string_view v = value.Take(tag, node);
+                std::string_view v = value.Take(tag, node, FArena);
                 if (!out.empty())
                     out.back().AttrValue = v;
                 else if (!node.Properties.empty())  // a value before any name: the last record of an earlier call

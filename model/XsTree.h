@@ -90,7 +90,7 @@ public:
     // stand in one tree).
     void Share(const TNodePropertyArray& Other) {
         Release();
-        FData = Other.FData;
+        FData = const_cast<TNodePropertyRec*>(Other.begin());
         FCount = Other.FCount;
         FShared = true;
     }
@@ -100,22 +100,35 @@ public:
     void SetLastValue(std::string_view Value, TNodeArena* Arena);
     // The records to change, this node's own (shared ones are copied to the heap first).
     TNodePropertyRec* Edit();
+    // A copy of Text as long-lived as the node: in Arena, or (a node on the heap) beside
+    // the records on the heap.
+    std::string_view KeepText(std::string_view Text, TNodeArena* Arena);
 
-    const TNodePropertyRec* begin() const { return FData; }
-    const TNodePropertyRec* end() const { return FData + FCount; }
+    const TNodePropertyRec* begin() const { return FOwned ? FHeap->Records.data() : FData; }
+    const TNodePropertyRec* end() const { return begin() + FCount; }
     std::size_t size() const { return FCount; }
     bool empty() const { return FCount == 0; }
 
 private:
+    // The records of a node on the heap, and the texts it keeps.
+    struct THeapRecords {
+        std::vector<TNodePropertyRec> Records;
+        std::forward_list<std::string> Kept;
+    };
+    THeapRecords& Heap();
     void Release() {
-        if (FOwned) delete[] FData;
+        if (FOwned) delete FHeap;
+        FData = nullptr;
         FOwned = false;
         FShared = false;
     }
 
-    TNodePropertyRec* FData = nullptr;
+    union {
+        TNodePropertyRec* FData = nullptr;  // in an arena, or another node's
+        THeapRecords* FHeap;                // FOwned
+    };
     uint32_t FCount = 0;
-    bool FOwned = false;   // a heap array of this node's own
+    bool FOwned = false;   // this node's own records on the heap
     bool FShared = false;  // another node's records
 };
 
@@ -135,10 +148,6 @@ public:
 
     TNodePropertyArray Properties;
 
-    // Keeps a text that is no run of the loaded schema (rare: a malformed tag) and
-    // returns a view of it that lives as long as the node.
-    std::string_view KeepText(std::string text);
-
     // The value of a text property as bound: the last record bound to it, or empty.
     std::string_view SlotText(TTextSlot Slot) const;
 
@@ -147,8 +156,6 @@ protected:
     // with it (the copy refers to them, so the copy must not outlive it).
     TXsdNode(const TXsdNode& Other) : TNodeItem(Other) { Properties.Share(Other.Properties); }
 
-private:
-    std::unique_ptr<std::forward_list<std::string>> FKept;
 };
 
 // A published text property: the accessor Prop(), read from the attribute records.

@@ -755,8 +755,8 @@ struct TXmlSchema::Count {
     std::size_t Depth = 0;
     TCancelPoll<4096> Poll;
     // What a walk of a document added, kept when the walk was whole: no document below
-    // it was left out for standing in the chain above (a circle) or past the depth
-    // limit. Such a walk adds the same wherever the document is included again under
+    // it was left out for standing in the chain above (a circle, other than back to the
+    // main document) or past the depth limit. Such a walk adds the same wherever the document is included again under
     // the same name, as long as its deepest include stays within the depth limit; a
     // family that includes one document in a hundred places is counted in one walk of
     // each document.
@@ -778,7 +778,7 @@ namespace {
 // (its links to parent, children and siblings are inside it; copies share their
 // attribute records).
 std::size_t LeastNodeBytes(const TNodeClassInfo& cls) {
-    constexpr std::size_t align = alignof(std::max_align_t);
+    constexpr std::size_t align = TNodeArena::kAlign;
     return (std::max(cls.Size, sizeof(TXsdNode)) + align - 1) & ~(align - 1);
 }
 
@@ -864,7 +864,8 @@ void TXmlSchema::CountTags(Document& doc, std::string_view FileName, Count& coun
         count.Includes = true;
         count.Deepest = std::max(count.Deepest, count.Depth);
         if (target->Counting || count.Depth >= limits::kMaxIncludeDepth) {
-            ++count.Cuts;
+            // The main document stands in every chain: leaving it out is the same everywhere.
+            if (target != FMainDocument || count.Depth >= limits::kMaxIncludeDepth) ++count.Cuts;
             continue;
         }
         if (AddWalked(*target, name, count)) continue;

@@ -42,7 +42,23 @@ struct TokenCase {
 
 class Tokenizer : public testing::TestWithParam<TokenCase> {};
 
-TEST_P(Tokenizer, GivesTheRecordsOfTheTag) { EXPECT_EQ(Tokenize(GetParam().tag), GetParam().records); }
+// The records of a node in a load's arena: texts the node keeps (runs with gaps) are
+// copied into the arena instead of beside the records on the heap.
+Records TokenizeInArena(std::string_view tag) {
+    TNodeArena arena;
+    TAttributeParser parser(&arena);
+    TElement* node = TNodeItem::Make<TElement>(&arena);
+    parser.Parse(*node, tag);
+    Records r;
+    for (const auto& rec : node->Properties) r.emplace_back(rec.AttrName, rec.AttrValue);
+    delete node;
+    return r;
+}
+
+TEST_P(Tokenizer, GivesTheRecordsOfTheTag) {
+    EXPECT_EQ(Tokenize(GetParam().tag), GetParam().records);
+    EXPECT_EQ(TokenizeInArena(GetParam().tag), GetParam().records);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, Tokenizer,

@@ -164,6 +164,13 @@ TEST(LoadLimits, TheCountOfARepeatingFamilyIsItsTreesSize) {
           {"a.xsd", Schema(Include("c.xsd") + element)},
           {"b.xsd", Schema(Include("c.xsd") + element)},
           {"c.xsd", Schema(Include("a.xsd") + element)}}},
+        // c is walked below a and below b, and each time leaves out d0 (the main document).
+        {"a circle back to the main document",
+         {{"d0.xsd", Schema(Include("a.xsd") + Include("b.xsd"))},
+          {"a.xsd", Schema(Include("c.xsd") + element)},
+          {"b.xsd", Schema(Include("c.xsd") + element)},
+          {"c.xsd", Schema(Include("d0.xsd") + Include("e.xsd") + element)},
+          {"e.xsd", Schema(element + element)}}},
         // x is included at depths 1 and 4, and itself includes y twice.
         {"one document at two depths",
          {{"d0.xsd", Schema(Include("x.xsd") + Include("c1.xsd"))},
