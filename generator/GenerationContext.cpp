@@ -1,6 +1,5 @@
 #include "generator/GenerationContext.h"
 
-
 namespace velmora {
 
 namespace {

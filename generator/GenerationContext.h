@@ -6,9 +6,10 @@
 // two threads.
 //
 // Answers about nodes are kept in tables indexed by the node's pre-order number
-// (TNodeItem::Number), sized by the tree's node count. The context checks the numbering
-// in its first walk and numbers a tree that is not numbered yet (a tree built by hand):
-// such a tree must not be shared by two runs that start at the same time.
+// (TNodeItem::Number), in pages made on first use. The context checks the numbering in
+// its first walk (the one that builds the index) and numbers a tree that is not numbered
+// yet (a tree built by hand): such a tree must not be shared by two runs that start at
+// the same time.
 #pragma once
 
 #include <algorithm>

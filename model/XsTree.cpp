@@ -260,7 +260,6 @@ struct TokenBuffer {
 
 }  // namespace
 
-
 // Character classes of the tokenizer outside quotes: only these bytes can change its state.
 enum : uint8_t { kPlain = 0, kQuote, kEquals, kBlank, kDelimiter, kApostrophe };
 constexpr auto kCharClass = [] {

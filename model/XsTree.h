@@ -155,7 +155,6 @@ protected:
     // The values and attribute records of another node; texts and records it keeps stay
     // with it (the copy refers to them, so the copy must not outlive it).
     TXsdNode(const TXsdNode& Other) : TNodeItem(Other) { Properties.Share(Other.Properties); }
-
 };
 
 // A published text property: the accessor Prop(), read from the attribute records.

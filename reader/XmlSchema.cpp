@@ -755,11 +755,11 @@ struct TXmlSchema::Count {
     std::size_t Depth = 0;
     TCancelPoll<4096> Poll;
     // What a walk of a document added, kept when the walk was whole: no document below
-    // it was left out for standing in the chain above (a circle, other than back to the
-    // main document) or past the depth limit. Such a walk adds the same wherever the document is included again under
-    // the same name, as long as its deepest include stays within the depth limit; a
-    // family that includes one document in a hundred places is counted in one walk of
-    // each document.
+    // it was left out for standing in the chain above (a circle, other than one back to
+    // the main document) or past the depth limit. Such a walk adds the same wherever the
+    // document is included again under the same name, as long as its deepest include
+    // stays within the depth limit; a family that includes one document in a hundred
+    // places is counted in one walk of each document.
     struct Walked {
         std::string Name;
         std::size_t Nodes = 0, Bytes = 0, Walks = 0;
