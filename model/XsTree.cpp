@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <forward_list>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -276,57 +279,74 @@ static_assert(alignof(TNodePropertyRec) <= TNodeArena::kAlign, "records are made
 
 void TNodePropertyArray::Append(const TNodePropertyRec* Records, std::size_t Count, TNodeArena* Arena) {
     if (Count == 0) return;
-    const std::size_t total = FCount + Count;
+    const std::size_t have = size();
+    const std::size_t total = have + Count;
     if (total > UINT32_MAX) throw std::length_error("too many attribute records");
-    if (!Arena || FOwned) {  // on the heap: the node's own records grow
-        THeapRecords& heap = Heap();
-        heap.Records.insert(heap.Records.end(), Records, Records + Count);
-        FCount = static_cast<uint32_t>(total);
+    if (!Arena || (FBits & kOwned)) {  // on the heap: the node's own block grows
+        THeapPrefix& heap = Heap(total);
+        std::uninitialized_copy(Records, Records + Count, this->Records() + have);
+        heap.Head.Count = static_cast<uint32_t>(total);
         return;
     }
-    auto* data = static_cast<TNodePropertyRec*>(Arena->Allocate(total * sizeof(TNodePropertyRec)));
-    std::copy(begin(), end(), data);
-    std::copy(Records, Records + Count, data + FCount);
-    FData = data;
-    FCount = static_cast<uint32_t>(total);
-    FShared = false;
+    char* block = static_cast<char*>(Arena->Allocate(sizeof(THead) + total * sizeof(TNodePropertyRec)));
+    THead* head = new (block) THead{static_cast<uint32_t>(total), static_cast<uint32_t>(total)};
+    auto* data = reinterpret_cast<TNodePropertyRec*>(head + 1);
+    std::uninitialized_copy(begin(), end(), data);
+    std::uninitialized_copy(Records, Records + Count, data + have);
+    FBits = reinterpret_cast<std::uintptr_t>(data);  // an arena block, or a shared one, is left as it is
 }
 
-TNodePropertyArray::THeapRecords& TNodePropertyArray::Heap() {
-    if (!FOwned) {  // records in an arena or another node's: copied first
-        auto heap = std::make_unique<THeapRecords>();
-        heap->Records.assign(begin(), end());
-        FHeap = heap.release();
-        FOwned = true;
-        FShared = false;
+TNodePropertyArray::THeapPrefix& TNodePropertyArray::Heap(std::size_t Room) {
+    // The records start right after the head, in either kind of block.
+    static_assert(sizeof(THead) % alignof(TNodePropertyRec) == 0);
+    static_assert(sizeof(THeapPrefix) % alignof(TNodePropertyRec) == 0);
+    static_assert(offsetof(THeapPrefix, Head) + sizeof(THead) == sizeof(THeapPrefix));
+    if ((FBits & kOwned) && Prefix().Head.Capacity >= Room) return Prefix();
+    const std::size_t have = size();
+    std::size_t capacity = std::max<std::size_t>(Room, 4);
+    if (FBits & kOwned) capacity = std::max(capacity, 2 * std::size_t(Prefix().Head.Capacity));
+    char* block = static_cast<char*>(::operator new(sizeof(THeapPrefix) + capacity * sizeof(TNodePropertyRec)));
+    auto* prefix = new (block) THeapPrefix{};
+    prefix->Head = THead{static_cast<uint32_t>(have), static_cast<uint32_t>(capacity)};
+    auto* data = reinterpret_cast<TNodePropertyRec*>(block + sizeof(THeapPrefix));
+    std::uninitialized_copy(begin(), end(), data);
+    if (FBits & kOwned) prefix->Kept = std::move(Prefix().Kept);  // the texts' nodes stay where they are
+    Release();
+    FBits = reinterpret_cast<std::uintptr_t>(data) | kOwned;
+    return *prefix;
+}
+
+void TNodePropertyArray::Release() {
+    if (FBits & kOwned) {
+        THeapPrefix* prefix = &Prefix();
+        prefix->~THeapPrefix();
+        ::operator delete(prefix);
     }
-    return *FHeap;
+    FBits = 0;
 }
 
 std::string_view TNodePropertyArray::KeepText(std::string_view Text, TNodeArena* Arena) {
     if (Text.empty()) return {};
-    if (Arena && !FOwned) return Arena->Keep(Text);
-    THeapRecords& heap = Heap();
+    if (Arena && !(FBits & kOwned)) return Arena->Keep(Text);
+    THeapPrefix& heap = Heap(size());
     heap.Kept.emplace_front(Text);
     return heap.Kept.front();
 }
 
 void TNodePropertyArray::SetLastValue(std::string_view Value, TNodeArena* Arena) {
-    if (FCount == 0) return;
-    if (FShared) {  // another node's records: this node's own copy first
-        const TNodePropertyRec* old = FData;
-        const uint32_t count = FCount;
-        FData = nullptr;
-        FCount = 0;
-        FShared = false;
+    const std::size_t count = size();
+    if (count == 0) return;
+    if (FBits & kShared) {  // another node's records: this node's own copy first
+        const TNodePropertyRec* old = Records();
+        FBits = 0;
         Append(old, count, Arena);
     }
-    (FOwned ? FHeap->Records.data() : FData)[FCount - 1].AttrValue = Value;
+    Records()[count - 1].AttrValue = Value;
 }
 
 TNodePropertyRec* TNodePropertyArray::Edit() {
-    if (FShared) Heap();
-    return FOwned ? FHeap->Records.data() : FData;
+    if (FBits & kShared) Heap(size());
+    return Records();
 }
 
 void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix) {

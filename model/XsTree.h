@@ -76,9 +76,12 @@ struct TNodePropertyRec {
     TTextSlot Slot = TTextSlot::None;
     uint8_t Constant = 0;
 };
-// A node's attribute records: one array, held in the tree's arena when the node is made
-// during a load, else on the heap. A copy of a node made from the same tag shares the
-// records of the node it copies instead of holding them again; a change unshares them.
+// A node's attribute records: one block, a small head (the record count) followed by
+// the records, held in the tree's arena when the node is made during a load, else on
+// the heap. A copy of a node made from the same tag shares the block of the node it
+// copies instead of holding the records again; a change unshares them. The node holds
+// one word: the block's records, with whether they are its own heap block or another
+// node's in the low bits; the count lives in the block, which copies share.
 class TNodePropertyArray {
 public:
     TNodePropertyArray() = default;
@@ -90,46 +93,47 @@ public:
     // stand in one tree).
     void Share(const TNodePropertyArray& Other) {
         Release();
-        FData = const_cast<TNodePropertyRec*>(Other.begin());
-        FCount = Other.FCount;
-        FShared = true;
+        if (Other.Records()) FBits = reinterpret_cast<std::uintptr_t>(Other.Records()) | kShared;
     }
-    // Appends Count records; the new array comes from Arena (the heap when it is null).
+    // Appends Count records; the new block comes from Arena (the heap when it is null).
     void Append(const TNodePropertyRec* Records, std::size_t Count, TNodeArena* Arena);
     // Gives the last record the value Value (unsharing the records first).
     void SetLastValue(std::string_view Value, TNodeArena* Arena);
     // The records to change, this node's own (shared ones are copied to the heap first).
     TNodePropertyRec* Edit();
-    // A copy of Text as long-lived as the node: in Arena, or (a node on the heap) beside
-    // the records on the heap.
+    // A copy of Text as long-lived as the node: in Arena, or (a node on the heap) in its
+    // heap block.
     std::string_view KeepText(std::string_view Text, TNodeArena* Arena);
 
-    const TNodePropertyRec* begin() const { return FOwned ? FHeap->Records.data() : FData; }
-    const TNodePropertyRec* end() const { return begin() + FCount; }
-    std::size_t size() const { return FCount; }
-    bool empty() const { return FCount == 0; }
+    const TNodePropertyRec* begin() const { return Records(); }
+    const TNodePropertyRec* end() const { return Records() + size(); }
+    std::size_t size() const { return Records() ? Head().Count : 0; }
+    bool empty() const { return size() == 0; }
 
 private:
-    // The records of a node on the heap, and the texts it keeps.
-    struct THeapRecords {
-        std::vector<TNodePropertyRec> Records;
+    struct THead {
+        uint32_t Count = 0;
+        uint32_t Capacity = 0;  // heap blocks: the records there is room for
+    };
+    // Before the head of a heap block: the texts the node keeps.
+    struct THeapPrefix {
         std::forward_list<std::string> Kept;
+        THead Head;
     };
-    THeapRecords& Heap();
-    void Release() {
-        if (FOwned) delete FHeap;
-        FData = nullptr;
-        FOwned = false;
-        FShared = false;
-    }
+    static constexpr std::uintptr_t kOwned = 1;   // this node's own heap block
+    static constexpr std::uintptr_t kShared = 2;  // another node's block
+    static constexpr std::uintptr_t kFlags = kOwned | kShared;
 
-    union {
-        TNodePropertyRec* FData = nullptr;  // in an arena, or another node's
-        THeapRecords* FHeap;                // FOwned
-    };
-    uint32_t FCount = 0;
-    bool FOwned = false;   // this node's own records on the heap
-    bool FShared = false;  // another node's records
+    TNodePropertyRec* Records() const { return reinterpret_cast<TNodePropertyRec*>(FBits & ~kFlags); }
+    THead& Head() const { return reinterpret_cast<THead*>(Records())[-1]; }
+    THeapPrefix& Prefix() const {
+        return *reinterpret_cast<THeapPrefix*>(reinterpret_cast<char*>(Records()) - sizeof(THeapPrefix));
+    }
+    // This node's own heap block, with room for Room records (made, or grown, on the way).
+    THeapPrefix& Heap(std::size_t Room);
+    void Release();
+
+    std::uintptr_t FBits = 0;
 };
 
 enum class TWhiteSpaceValue : uint8_t { preserve, replace, collopase, unknown };

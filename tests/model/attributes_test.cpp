@@ -238,3 +238,37 @@ TEST(Registry, PropertiesAreFoundOnBasesWithoutRegardToCase) {
     EXPECT_EQ(FindProperty(TEnumeration::ClassInfo, "ID"), nullptr);       // facets carry no id
     EXPECT_EQ(FindProperty(TAppInfo::ClassInfo, "ID"), nullptr);
 }
+
+// A copy made from the same tag reads the records of the node it copies until it
+// changes them; texts a node keeps stay valid while its records grow. In a load's
+// arena and on the heap alike.
+TEST(AttributeRecords, CopiesShareUntilChangedAndKeptTextsStay) {
+    for (const bool inArena : {true, false}) {
+        SCOPED_TRACE(inArena ? "arena" : "heap");
+        TNodeArena arena;
+        TNodeArena* where = inArena ? &arena : nullptr;
+        TAttributeParser parser(where);
+        const std::string tag = R"(<xs:element name="a"x type="b"/>)";
+        TXsdNode* original = TNodeItem::Make<TElement>(where);
+        parser.Parse(*original, tag);
+        TXsdNode* copy = TElement::ClassInfo.Clone(where, *original);
+        ASSERT_EQ(copy->Properties.size(), 2u);
+        EXPECT_EQ(copy->Properties.begin(), original->Properties.begin());
+        EXPECT_EQ(static_cast<TElement*>(copy)->Name(), "ax");
+
+        copy->Properties.Edit()[0].AttrValue = "c";
+        EXPECT_EQ(original->Properties.begin()->AttrValue, "ax");
+        EXPECT_EQ(copy->Properties.begin()->AttrValue, "c");
+
+        // The original's records grow well past their first block.
+        for (int i = 0; i < 20; ++i) {
+            const TNodePropertyRec more{"extra", "value"};
+            original->Properties.Append(&more, 1, where);
+        }
+        EXPECT_EQ(original->Properties.size(), 22u);
+        EXPECT_EQ(original->Properties.begin()->AttrValue, "ax");
+        EXPECT_EQ((original->Properties.end() - 1)->AttrName, "extra");
+        delete copy;
+        delete original;
+    }
+}
