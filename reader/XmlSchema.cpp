@@ -608,8 +608,6 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     WalkTags(doc, FileName, nullptr);
     ReleaseWalkTables();
     if (auto* schema = dynamic_cast<TSchema*>(FRoot->First())) schema->InCircle = FCircleToMain;
-    // The tree is finished: the generator's tables go by these numbers.
-    for (std::size_t i = 0; i < FRoot->Count(); ++i) NumberTree(*FRoot->Items(i));
     if (FControl) FControl->Nodes.store(FNodes, std::memory_order_relaxed);
 }
 
@@ -737,6 +735,12 @@ TXsdNode* TXmlSchema::MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassIn
         Parent->AddChild(node);
     else
         FRoot->Add(node);
+    // Nodes are made in document order, each as the last child of a node on the path the
+    // walk is on (an include's document below the include): the order they are made in
+    // is the tree's pre-order, which the generator's tables go by. Each root's tree
+    // counts from 0.
+    if (!Parent) FNextNumber = 0;
+    node->Number = FNextNumber++;
     if (!copy) FAttributes.Parse(*node, tag, walk.XsdPrefix);
     if (!Made) Made = node;
     if (&cls == &TSchema::ClassInfo) static_cast<TSchema*>(node)->Document = walk.Doc;

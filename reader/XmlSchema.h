@@ -271,6 +271,7 @@ private:
     std::unordered_map<std::string, Document*> FByLocation;
     // Includes and imports being walked, one inside the other.
     std::size_t FDepth = 0;
+    uint32_t FNextNumber = 0;  // the pre-order number of the next node made
     // The main text's document, and whether an include or import led back to it.
     Document* FMainDocument = nullptr;
     std::string FMainFileName;

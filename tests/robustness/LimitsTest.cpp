@@ -12,6 +12,7 @@
 #include "fuzz/FuzzInput.h"
 #include "model/Limits.h"
 #include "model/RunControl.h"
+#include "model/Walk.h"
 #include "reader/XmlSchema.h"
 
 using namespace velmora;
@@ -151,13 +152,11 @@ TEST(LoadLimits, AnAmplifyingFamilyEndsBeforeItsTreeGrows) {
     }
 }
 
-// The count before a family's tree grows adds a document's earlier walk where it is
-// included again; where the document's walk depends on the chain above it (a circle of
-// includes) it is walked again. Either way the count is the tree's size: a node limit of
-// exactly that many lets the load complete, one fewer ends it before the tree grows.
-TEST(LoadLimits, TheCountOfARepeatingFamilyIsItsTreesSize) {
+// Families whose documents are walked more than once: reached two ways, at two depths,
+// through circles.
+std::map<std::string, std::map<std::string, std::string>> RepeatingFamilies() {
     const std::string element = "<xs:element name=\"e\"/>\n";
-    const std::map<std::string, std::map<std::string, std::string>> families = {
+    return {
         // c is walked below a (where a stands in the chain) and below b (where it does not).
         {"a circle reached two ways",
          {{"d0.xsd", Schema(Include("a.xsd") + Include("b.xsd"))},
@@ -180,7 +179,14 @@ TEST(LoadLimits, TheCountOfARepeatingFamilyIsItsTreesSize) {
           {"x.xsd", Schema(Include("y.xsd") + Include("y.xsd"))},
           {"y.xsd", Schema(element + element)}}},
     };
-    for (const auto& [label, family] : families) {
+}
+
+// The count before a family's tree grows adds a document's earlier walk where it is
+// included again; where the document's walk depends on the chain above it (a circle of
+// includes) it is walked again. Either way the count is the tree's size: a node limit of
+// exactly that many lets the load complete, one fewer ends it before the tree grows.
+TEST(LoadLimits, TheCountOfARepeatingFamilyIsItsTreesSize) {
+    for (const auto& [label, family] : RepeatingFamilies()) {
         SCOPED_TRACE(label);
         auto load = [&](std::size_t maxNodes, std::string& error) {
             auto docs = family;
@@ -208,6 +214,34 @@ TEST(LoadLimits, TheCountOfARepeatingFamilyIsItsTreesSize) {
         EXPECT_NE(error.find("The tree grows past " + std::to_string(nodes - 1) + " nodes (the node limit)"),
                   std::string::npos)
             << error;
+    }
+}
+
+// The generator's tables go by the pre-order numbers the load gives the nodes as it
+// makes them: each root's tree from 0, copies of a document's nodes included.
+TEST(LoadLimits, LoadedTreesAreNumberedInPreOrder) {
+    auto families = RepeatingFamilies();
+    families["two schemas in one text"] = {
+        {"d0.xsd", Schema("") + Schema(Include("a.xsd") + Include("a.xsd"))},
+        {"a.xsd", Schema("<xs:element name=\"e\"/>\n")}};
+    for (const auto& [label, family] : families) {
+        SCOPED_TRACE(label);
+        auto docs = family;
+        const std::string main = docs["d0.xsd"];
+        TXmlSchema schema(std::make_unique<fuzz::TMemoryDocumentSource>(std::move(docs)));
+        schema.LoadNodes(main, "d0.xsd");
+        std::size_t below = 0;  // nodes below the roots
+        for (std::size_t i = 0; i < schema.Root().Count(); ++i) {
+            TNodeItem& top = *schema.Root().Items(i);
+            EXPECT_EQ(top.Number, 0u);
+            uint32_t expected = 1;
+            WalkTree(top, [&](TNodeItem& node, uint32_t) {
+                EXPECT_EQ(node.Number, expected++);
+                ++below;
+                return TWalkStep::Descend;
+            });
+        }
+        EXPECT_GT(below, 3u);
     }
 }
 
