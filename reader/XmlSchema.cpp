@@ -389,6 +389,33 @@ std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
     return out;
 }
 
+namespace {
+
+// Where the run of text ending at End starts: just after the last line break before
+// End that is to change, or at 0. A text without lone CRs changes only at lone LFs: the C
+// library finds the LFs many bytes at a time where it can, and those after a CR (CR LF
+// already) stay inside the run. Otherwise the run stops at any CR or LF.
+std::size_t RunStart(const char* Text, std::size_t End, bool LoneCrs) {
+#ifdef __GLIBC__
+    if (!LoneCrs) {
+        for (std::size_t e = End;;) {
+            const void* lf = memrchr(Text, '\n', e);
+            if (!lf) return 0;
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(lf) - Text);
+            if (at == 0 || Text[at - 1] != '\r') return at + 1;
+            e = at - 1;
+        }
+    }
+#else
+    (void)LoneCrs;
+#endif
+    std::size_t s = End;
+    while (s > 0 && Text[s - 1] != '\r' && Text[s - 1] != '\n') --s;
+    return s;
+}
+
+}  // namespace
+
 void NormalizeLineBreaksInPlace(std::string& text, std::size_t MaxBytes) {
     const TLineBreakCount count = CountLineBreaks(text);
     const std::size_t old = text.size();
@@ -402,8 +429,7 @@ void NormalizeLineBreaksInPlace(std::string& text, std::size_t MaxBytes) {
     char* const d = text.data();
     std::size_t r = old, w = size;
     while (r < w) {
-        std::size_t s = r;
-        while (s > 0 && d[s - 1] != '\r' && d[s - 1] != '\n') --s;
+        const std::size_t s = RunStart(d, r, count.Crs > count.Pairs);
         w -= r - s;
         std::memmove(d + w, d + s, r - s);
         r = s;

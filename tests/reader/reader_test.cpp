@@ -118,6 +118,11 @@ TEST(Reader, LineBreaksConvertInPlaceAsByCopy) {
                                  "<a>\n</a>\n",
                                  "x\r",
                                  "\ny",
+                                 // CR LF with lone LFs among them (no lone CR)
+                                 "a\r\nb\nc\r\n\r\n\nd\r\n",
+                                 "\n\r\n",
+                                 "\r\n\n",
+                                 longRun + "\r\n" + longRun + "\n" + longRun + "\r\n",
                                  longRun + "\n" + longRun + "\r" + longRun,
                                  std::string(3000, '\n') + "z" + std::string(3000, '\r')};
     for (const std::string& text : cases) {
