@@ -37,10 +37,10 @@ bool DerivesFrom(const TNodeClassInfo* Class, const TNodeClassInfo& Base) {
 // What the index holds: simple types, complex types, and declarations (Ref empty);
 // and where a schema root starts. The class's part of the answer, one climb of its
 // class chain, is kept per class (a tree has a few dozen classes).
-enum : uint8_t { kIndexedClass = 1, kDeclarationClass = 2, kSchemaClass = 4, kLocationClass = 8, kClassKnown = 16 };
+enum : uint8_t { kIndexedClass = 1, kDeclarationClass = 2, kSchemaClass = 4, kLocationClass = 8 };
 
 uint8_t ClassFlags(const TNodeClassInfo* Class) {
-    uint8_t flags = kClassKnown;
+    uint8_t flags = 0;
     for (const TNodeClassInfo* c = Class; c; c = c->Base) {
         if (c == &TSimpleType::ClassInfo || c == &TComplexType::ClassInfo) flags |= kIndexedClass;
         if (c == &TXsdIdNameRef::ClassInfo) flags |= kDeclarationClass;
@@ -54,9 +54,10 @@ uint8_t ClassFlags(const TNodeClassInfo* Class) {
 // The flags of each class met, in a small table keyed by the class's address.
 class TClassFlagCache {
 public:
+    // Class is never null (an empty slot's class is).
     uint8_t Of(const TNodeClassInfo* Class) {
         TSlot& slot = FSlots[(reinterpret_cast<std::uintptr_t>(Class) >> 4) % kSlots];
-        if (slot.Class != Class || !slot.Flags) slot = TSlot{Class, ClassFlags(Class)};
+        if (slot.Class != Class) slot = TSlot{Class, ClassFlags(Class)};
         return slot.Flags;
     }
 
