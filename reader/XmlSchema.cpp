@@ -391,28 +391,48 @@ std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
 
 namespace {
 
-// Where the run of text ending at End starts: just after the last line break before
-// End that is to change, or at 0. A text without lone CRs changes only at lone LFs: the C
-// library finds the LFs many bytes at a time where it can, and those after a CR (CR LF
-// already) stay inside the run. Otherwise the run stops at any CR or LF.
-std::size_t RunStart(const char* Text, std::size_t End, bool LoneCrs) {
-#ifdef __GLIBC__
-    if (!LoneCrs) {
+// The line breaks to change, found back to front: the last CR and the last LF before a
+// place, each by the C library's backward search where there is one, and looked for
+// again only once the scan has passed it, so that the text is searched once.
+class TBreakScan {
+public:
+    TBreakScan(const char* Text, bool LoneCrs) : FText(Text), FLoneCrs(LoneCrs) {}
+
+    // Where the run of text ending at End starts: just after the last line break before
+    // End that is to change (a lone CR or a lone LF), or at 0. CR LF pairs stay inside
+    // the run. A text without lone CRs changes only at lone LFs: its CRs are not looked for.
+    std::size_t RunStart(std::size_t End) {
         for (std::size_t e = End;;) {
-            const void* lf = memrchr(Text, '\n', e);
-            if (!lf) return 0;
-            const auto at = static_cast<std::size_t>(static_cast<const char*>(lf) - Text);
-            if (at == 0 || Text[at - 1] != '\r') return at + 1;
-            e = at - 1;
+            const std::size_t lf = Last(FLf, '\n', e);  // places + 1; 0: none
+            const std::size_t cr = FLoneCrs ? Last(FCr, '\r', e) : 0;
+            if (cr > lf) return cr;  // a CR after the last LF: no LF follows it, it is lone
+            if (lf == 0) return 0;
+            const std::size_t at = lf - 1;
+            if (at == 0 || FText[at - 1] != '\r') return lf;  // a lone LF
+            e = at - 1;  // CR LF: both stay in the run
         }
     }
+
+private:
+    static constexpr std::size_t kUnknown = SIZE_MAX;
+
+    // The place + 1 of the last C before e (0: none), from Found when it still holds.
+    std::size_t Last(std::size_t& Found, char C, std::size_t e) {
+        if (Found != kUnknown && Found <= e) return Found;
+#ifdef __GLIBC__
+        const void* at = memrchr(FText, C, e);
+        Found = at ? static_cast<std::size_t>(static_cast<const char*>(at) - FText) + 1 : 0;
 #else
-    (void)LoneCrs;
+        while (e > 0 && FText[e - 1] != C) --e;
+        Found = e;
 #endif
-    std::size_t s = End;
-    while (s > 0 && Text[s - 1] != '\r' && Text[s - 1] != '\n') --s;
-    return s;
-}
+        return Found;
+    }
+
+    const char* FText;
+    bool FLoneCrs;
+    std::size_t FCr = kUnknown, FLf = kUnknown;
+};
 
 }  // namespace
 
@@ -427,9 +447,10 @@ void NormalizeLineBreaksInPlace(std::string& text, std::size_t MaxBytes) {
     // Back to front: the write position never passes the read position, and once they
     // meet, everything before them is CR LF already.
     char* const d = text.data();
+    TBreakScan scan(d, count.Crs > count.Pairs);
     std::size_t r = old, w = size;
     while (r < w) {
-        const std::size_t s = RunStart(d, r, count.Crs > count.Pairs);
+        const std::size_t s = scan.RunStart(r);
         w -= r - s;
         std::memmove(d + w, d + s, r - s);
         r = s;
@@ -816,7 +837,7 @@ std::size_t LeastNodeBytes(const TNodeClassInfo& cls) {
 
 void TXmlSchema::CountFinalSize() {
     FCounted = true;
-    Count count{0, 0, 0, 0, TCancelPoll<4096>(FControl)};
+    Count count{0, 0, 0, 0, TCancelPoll<4096>(FControl), {}, 0, 0, false};
     struct Heading {
         Document& Doc;
         explicit Heading(Document& d) : Doc(d) { Doc.Counting = true; }

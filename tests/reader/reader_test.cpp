@@ -124,11 +124,26 @@ TEST(Reader, LineBreaksConvertInPlaceAsByCopy) {
                                  "\r\n\n",
                                  longRun + "\r\n" + longRun + "\n" + longRun + "\r\n",
                                  longRun + "\n" + longRun + "\r" + longRun,
-                                 std::string(3000, '\n') + "z" + std::string(3000, '\r')};
-    for (const std::string& text : cases) {
+                                 std::string(3000, '\n') + "z" + std::string(3000, '\r'),
+                                 // CR LF with lone CRs among them
+                                 "a\r\nb\rc\r\nd\r\n",
+                                 "\r\r\n",
+                                 longRun + "\r\n" + longRun + "\r" + longRun + "\r\n" + longRun + "\n\r"};
+    auto check = [](const std::string& text) {
         std::string inPlace = text;
         NormalizeLineBreaksInPlace(inPlace);
         EXPECT_EQ(inPlace, NormalizeLineBreaks(text)) << testing::PrintToString(text);
+    };
+    for (const std::string& text : cases) check(text);
+    // Every text of up to seven bytes of "a", CR and LF.
+    for (int length = 1; length <= 7; ++length) {
+        int combinations = 1;
+        for (int i = 0; i < length; ++i) combinations *= 3;
+        for (int n = 0; n < combinations; ++n) {
+            std::string text;
+            for (int i = 0, k = n; i < length; ++i, k /= 3) text += "a\r\n"[k % 3];
+            check(text);
+        }
     }
     std::string grows = "a\nb\n";  // 6 bytes once converted
     EXPECT_THROW(NormalizeLineBreaksInPlace(grows, 5), ELimitError);
