@@ -68,7 +68,7 @@ TXmlSchema::Document& TXmlSchema::CachedDocument(const std::string& Key, std::st
         if (it != FCache->FByLocation.end()) {
             const Document& cached = *it->second;
             ChargeMemory(cached.Text.capacity() + cached.Tags.capacity() * sizeof(TTagSpan) +
-                             cached.Actions.capacity() * sizeof(Document::Action),
+                             cached.Steps.capacity() * sizeof(Document::Step),
                          FileName);
             FDocuments.push_back(it->second);  // the tree views into its text
             return *it->second;

@@ -532,42 +532,152 @@ std::size_t DefaultLoadMemoryBytes() {
 
 namespace {
 
-// "T" + local name, looked up without regard to case through a table built once: the
-// classes by the length of their name, then compared byte by byte, no copy of the name.
-const TNodeClassInfo* FindTagClass(std::string_view localName) {
-    constexpr std::size_t kLongest = 32;
-    static const auto byLength = [] {
-        std::array<std::vector<const TNodeClassInfo*>, kLongest> t;
-        for (const TNodeClassInfo* c : NodeClassRegistry()) {
-            const std::size_t n = std::strlen(c->Name) - 1;  // without the "T"
-            if (n < kLongest) t[n].push_back(c);
+// The local names a tag may have: "T" + local name for each node class, and the two
+// whose tags the walk passes over (annotation and documentation come first, so that
+// they stay passed over whatever class bears their name). Kept in lower case in a small
+// open-addressing table built once, and looked up without regard to case, no copy made.
+class TTagNames {
+public:
+    struct TEntry {
+        char Lower[31];
+        uint8_t Size = 0;  // 0: an empty slot
+        bool PassOver = false;
+        const TNodeClassInfo* Class = nullptr;
+    };
+
+    TTagNames() {
+        Add("annotation", nullptr, true);
+        Add("documentation", nullptr, true);
+        for (const TNodeClassInfo* c : NodeClassRegistry()) Add(c->Name + 1, c, false);
+    }
+
+    const TEntry* Find(std::string_view Name) const {
+        if (Name.empty() || Name.size() > sizeof(TEntry::Lower)) return nullptr;
+        for (std::size_t i = Hash(Name);; i = (i + 1) % kSlots) {
+            const TEntry& e = FSlots[i];
+            if (e.Size == 0) return nullptr;
+            if (e.Size == Name.size() && SameLower(Name, e.Lower)) return &e;
         }
-        return t;
-    }();
-    if (localName.size() >= kLongest) return nullptr;
-    for (const TNodeClassInfo* c : byLength[localName.size()])
-        if (SameText(std::string_view(c->Name + 1, localName.size()), localName)) return c;
-    return nullptr;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256;  // a few dozen names: short probes
+
+    static std::size_t Hash(std::string_view n) {
+        const auto at = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(LowerAscii(n[i]))); };
+        return (n.size() * 131 + at(0) * 31 + at(n.size() / 2) * 7 + at(n.size() - 1)) % kSlots;
+    }
+    static bool SameLower(std::string_view n, const char* Lower) {
+        for (std::size_t i = 0; i < n.size(); ++i)
+            if (LowerAscii(n[i]) != Lower[i]) return false;
+        return true;
+    }
+    void Add(std::string_view Name, const TNodeClassInfo* Class, bool PassOver) {
+        if (Name.empty() || Name.size() > sizeof(TEntry::Lower) || Find(Name)) return;  // the first of a name stays
+        std::size_t i = Hash(Name);
+        while (FSlots[i].Size != 0) i = (i + 1) % kSlots;
+        TEntry& e = FSlots[i];
+        for (std::size_t k = 0; k < Name.size(); ++k) e.Lower[k] = LowerAscii(Name[k]);
+        e.Size = static_cast<uint8_t>(Name.size());
+        e.PassOver = PassOver;
+        e.Class = Class;
+    }
+
+    TEntry FSlots[kSlots];
+};
+
+const TTagNames& TagNames() {
+    static const TTagNames names;
+    return names;
+}
+
+// The bytes that end a local name (see LocalName).
+constexpr std::array<bool, 256> kEndsLocalName = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : std::string_view("/<> \t\r\n")) t[c] = true;
+    return t;
+}();
+
+// A tag as CutTags cuts it ("<" to ">") that opens with "<xs:" or "</xs:": its kind
+// and local name, as ClassifyTag and LocalName give them, in one pass over the name.
+// False for any other tag.
+bool ClassifyPlainXsdTag(std::string_view tag, TTagKind& Kind, std::string_view& Name) {
+    const std::size_t n = tag.size();
+    if (n < 5 || tag[0] != '<' || tag[n - 1] != '>') return false;
+    const bool closing = tag[1] == '/';
+    const std::size_t p = closing ? 2 : 1;
+    if (n < p + 4 || tag[p] != 'x' || tag[p + 1] != 's' || tag[p + 2] != ':') return false;
+    const bool endsEmpty = tag[n - 2] == '/';
+    if (closing)
+        Kind = endsEmpty ? TTagKind::tagOther : TTagKind::tagClose;
+    else
+        Kind = endsEmpty ? TTagKind::tagEmpty : TTagKind::tagOpen;
+    std::size_t e = p + 3;
+    while (e < n && !kEndsLocalName[static_cast<unsigned char>(tag[e])]) ++e;
+    Name = tag.substr(p + 3, e - (p + 3));
+    return true;
 }
 
 // What the walk does with a tag, from its text alone: XSD opening, empty and closing
 // tags count; annotation and documentation tags and anything else are passed over. An
 // opening tag of an unknown element keeps its kind with no class: its closing tag must
 // be passed over too.
-TDocumentCache::Document::Action ActionOf(std::string_view tag, const TXsdBinding& Binding) {
+struct TTagAction {
+    const TNodeClassInfo* Class;
+    uint8_t Kind;  // a TTagKind; tagOther: the walk passes the tag over
+};
+
+TTagAction ActionOf(std::string_view tag, const TXsdBinding& Binding) {
     constexpr uint8_t kOther = static_cast<uint8_t>(TTagKind::tagOther);
     TTagKind kind;
     std::string_view name;
-    if (IsXsdTag(tag)) {
+    if (ClassifyPlainXsdTag(tag, kind, name)) {
+    } else if (IsXsdTag(tag)) {
         kind = ClassifyTag(tag);
         name = LocalName(tag);
     } else {
         kind = ClassifyBoundTag(tag, Binding, name);
     }
     if (kind == TTagKind::tagOther) return {nullptr, kOther};
-    if (SameText(name, "annotation") || SameText(name, "documentation")) return {nullptr, kOther};
-    const TNodeClassInfo* cls = kind == TTagKind::tagClose ? nullptr : FindTagClass(name);
+    const TTagNames::TEntry* known = TagNames().Find(name);
+    if (known && known->PassOver) return {nullptr, kOther};
+    const TNodeClassInfo* cls = kind == TTagKind::tagClose || !known ? nullptr : known->Class;
     return {cls, static_cast<uint8_t>(kind)};
+}
+
+// The steps of a walk of a document's tags (see Document::Steps): the walk's own rules
+// played once. An opening tag that makes no node (an unknown element) has its closing
+// tag passed over too, so that opening and closing tags stay balanced; a closing tag
+// with none open climbs.
+std::vector<TDocumentCache::Document::Step> PlanWalk(std::string_view Text, const std::vector<TTagSpan>& Tags,
+                                                     const TXsdBinding& Binding) {
+    std::vector<TDocumentCache::Document::Step> steps;
+    std::vector<bool> opened;
+    for (std::size_t i = 0; i < Tags.size(); ++i) {
+        const TTagAction action = ActionOf(Text.substr(Tags[i].Offset, Tags[i].Length), Binding);
+        const auto tag = static_cast<uint32_t>(i);
+        switch (static_cast<TTagKind>(action.Kind)) {
+            case TTagKind::tagOpen:
+                opened.push_back(action.Class != nullptr);
+                if (action.Class) steps.push_back({action.Class, tag, true});
+                break;
+            case TTagKind::tagEmpty:
+                if (action.Class) steps.push_back({action.Class, tag, false});
+                break;
+            case TTagKind::tagClose:
+                if (!opened.empty()) {
+                    const bool madeNode = opened.back();
+                    opened.pop_back();
+                    if (!madeNode) break;
+                }
+                steps.push_back({nullptr, tag, false});
+                break;
+            case TTagKind::tagOther:
+                break;
+        }
+    }
+    steps.shrink_to_fit();
+    return steps;
 }
 
 }  // namespace
@@ -675,10 +785,9 @@ TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view
     // An included document may be walked many times: what each tag does is decided once.
     // The main text is walked once and decides as it goes.
     if (Included) {
-        ChargeMemory(doc->Tags.size() * sizeof(Document::Action), FileName);
-        doc->Actions.reserve(doc->Tags.size());
-        for (const TTagSpan& span : doc->Tags)
-            doc->Actions.push_back(ActionOf(std::string_view(doc->Text).substr(span.Offset, span.Length), doc->Binding));
+        doc->Steps = PlanWalk(doc->Text, doc->Tags, doc->Binding);
+        doc->Planned = true;
+        ChargeMemory(doc->Steps.capacity() * sizeof(Document::Step), FileName);
     }
     FDocuments.push_back(std::move(doc));
     return *FDocuments.back();
@@ -686,27 +795,36 @@ TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view
 
 void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* StartParent) {
     Walk walk{FileName, doc.Binding.Prefix, &doc, {}};
-    const bool included = !doc.Actions.empty();
-    if (included) {
+    TNodeItem* current = StartParent;
+    const std::string_view text(doc.Text);
+    if (doc.Planned) {
         // A document walked again: the load is counted first, once (see CountFinalSize).
         if (doc.WalkedInLoad == FLoadId && !FCounted) CountFinalSize();
         doc.WalkedInLoad = FLoadId;
         PrepareMade(doc, FileName);
+        for (std::size_t i = 0; i < doc.Steps.size(); ++i) {
+            const Document::Step& step = doc.Steps[i];
+            if (!step.Class) {
+                current = current ? current->Parent : nullptr;
+                continue;
+            }
+            const TTagSpan span = doc.Tags[step.Tag];
+            TXsdNode* node = CreateNode(walk, current, *step.Class, text.substr(span.Offset, span.Length), doc.Made[i]);
+            if (step.Opens) current = node;
+        }
+        return;
     }
     TXsdNode* once = nullptr;  // the main text keeps no nodes for later walks: there are none
-    TNodeItem* current = StartParent;
-    const std::string_view text(doc.Text);
     for (std::size_t i = 0; i < doc.Tags.size(); ++i) {
         const std::string_view tag = text.substr(doc.Tags[i].Offset, doc.Tags[i].Length);
-        const Document::Action action = included ? doc.Actions[i] : ActionOf(tag, doc.Binding);
-        TXsdNode*& made = included ? doc.Made[i] : (once = nullptr);
+        const TTagAction action = ActionOf(tag, doc.Binding);
         switch (static_cast<TTagKind>(action.Kind)) {
             case TTagKind::tagOpen:
                 walk.Opened.push_back(action.Class != nullptr);
-                if (action.Class) current = CreateNode(walk, current, *action.Class, tag, made);
+                if (action.Class) current = CreateNode(walk, current, *action.Class, tag, once = nullptr);
                 break;
             case TTagKind::tagEmpty:
-                if (action.Class) CreateNode(walk, current, *action.Class, tag, made);
+                if (action.Class) CreateNode(walk, current, *action.Class, tag, once = nullptr);
                 break;
             case TTagKind::tagClose:
                 if (!walk.Opened.empty()) {
@@ -732,7 +850,7 @@ void TXmlSchema::ReleaseWalkTables() {
         // load that shares the cache.
         if (FCache && d.get() != FMainDocument) continue;
         std::vector<TTagSpan>().swap(d->Tags);
-        std::vector<Document::Action>().swap(d->Actions);
+        std::vector<Document::Step>().swap(d->Steps);
     }
 }
 
@@ -868,23 +986,32 @@ void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& coun
 }
 
 void TXmlSchema::CountTags(Document& doc, std::string_view FileName, Count& count) {
-    const bool included = !doc.Actions.empty();
+    const bool included = doc.Planned;
     if (included) PrepareMade(doc, FileName);
     const std::string_view text(doc.Text);
-    for (std::size_t i = 0; i < doc.Tags.size(); ++i) {
-        const std::string_view tag = text.substr(doc.Tags[i].Offset, doc.Tags[i].Length);
-        const Document::Action action = included ? doc.Actions[i] : ActionOf(tag, doc.Binding);
-        const auto kind = static_cast<TTagKind>(action.Kind);
-        if (!action.Class || (kind != TTagKind::tagOpen && kind != TTagKind::tagEmpty)) continue;
+    const std::size_t n = included ? doc.Steps.size() : doc.Tags.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Included: the steps that make a node; the main text: every tag, decided here.
+        const TTagSpan span = doc.Tags[included ? doc.Steps[i].Tag : i];
+        const std::string_view tag = text.substr(span.Offset, span.Length);
+        const TNodeClassInfo* cls;
+        if (included) {
+            cls = doc.Steps[i].Class;
+        } else {
+            const TTagAction action = ActionOf(tag, doc.Binding);
+            const auto kind = static_cast<TTagKind>(action.Kind);
+            cls = kind == TTagKind::tagOpen || kind == TTagKind::tagEmpty ? action.Class : nullptr;
+        }
+        if (!cls) continue;
         if (++count.Nodes > FLoadLimits.MaxNodes)
             throw ELimitError("The tree grows past " + std::to_string(FLoadLimits.MaxNodes) +
                               " nodes (the node limit) in " + HideUserInfo(FileName));
-        count.Bytes += LeastNodeBytes(*action.Class);
+        count.Bytes += LeastNodeBytes(*cls);
         if (count.Bytes > FLoadLimits.MaxMemoryBytes - std::min(FLoadLimits.MaxMemoryBytes, FDocumentBytes))
             ThrowMemoryBudget(FileName);
         count.Poll();
-        const bool isImport = action.Class == &TImport::ClassInfo;
-        if (!isImport && action.Class != &TInclude::ClassInfo) continue;
+        const bool isImport = cls == &TImport::ClassInfo;
+        if (!isImport && cls != &TInclude::ClassInfo) continue;
 
         // The location as the node made from the tag holds it: the node of the document's
         // first walk, or one made here (kept for that walk, which copies it).
@@ -892,7 +1019,7 @@ void TXmlSchema::CountTags(Document& doc, std::string_view FileName, Count& coun
         if (!proto) {
             FLoose.reserve(FLoose.size() + 1);  // room first: the node is never lost
             try {
-                proto = action.Class->Create(FArena.get());
+                proto = cls->Create(FArena.get());
             } catch (const TNodeArena::ELimitReached&) {
                 ThrowMemoryBudget(FileName);
             }

@@ -79,14 +79,17 @@ struct TDocumentCache::Document {
     std::string Text;
     TXsdBinding Binding;
     std::vector<TTagSpan> Tags;
-    // What each tag does, decided once from its text: pass, open, empty, close; the
-    // node class of a tag that makes a node. Empty for the main text, walked only once.
-    struct Action {
-        const TNodeClassInfo* Class;
-        uint8_t Kind;  // a TTagKind; tagOther: the walk passes the tag over
+    // What a walk of an included document does, decided once from its tags: each tag that
+    // makes a node, and each closing tag that climbs a level, in document order; the
+    // other tags are passed over. The main text is walked once and decides as it goes.
+    struct Step {
+        const TNodeClassInfo* Class;  // the node's class; nullptr: climb
+        uint32_t Tag;                 // in Tags
+        bool Opens;                   // the node takes the tags up to its closing tag
     };
-    std::vector<Action> Actions;
-    // The node each tag made in the first walk of this document during the current load:
+    std::vector<Step> Steps;
+    bool Planned = false;  // Steps are made: an included document
+    // The node each step made in the first walk of this document during the current load:
     // a later walk copies it instead of reading the tag's attributes again.
     std::vector<TXsdNode*> Made;
     uint64_t MadeInLoad = 0;
