@@ -795,25 +795,18 @@ TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view
 
 void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* StartParent) {
     Walk walk{FileName, doc.Binding.Prefix, &doc, {}};
-    TNodeItem* current = StartParent;
-    const std::string_view text(doc.Text);
     if (doc.Planned) {
         // A document walked again: the load is counted first, once (see CountFinalSize).
         if (doc.WalkedInLoad == FLoadId && !FCounted) CountFinalSize();
         doc.WalkedInLoad = FLoadId;
         PrepareMade(doc, FileName);
-        for (std::size_t i = 0; i < doc.Steps.size(); ++i) {
-            const Document::Step& step = doc.Steps[i];
-            if (!step.Class) {
-                current = current ? current->Parent : nullptr;
-                continue;
-            }
-            const TTagSpan span = doc.Tags[step.Tag];
-            TXsdNode* node = CreateNode(walk, current, *step.Class, text.substr(span.Offset, span.Length), doc.Made[i]);
-            if (step.Opens) current = node;
-        }
+        WalkSteps(walk, doc, 0, StartParent, true);
         return;
     }
+    // The main text decides as it goes, until a count plans it (see CountFinalSize): the
+    // walk then goes on by the steps after the tag it stands at.
+    TNodeItem* current = StartParent;
+    const std::string_view text(doc.Text);
     TXsdNode* once = nullptr;  // the main text keeps no nodes for later walks: there are none
     for (std::size_t i = 0; i < doc.Tags.size(); ++i) {
         const std::string_view tag = text.substr(doc.Tags[i].Offset, doc.Tags[i].Length);
@@ -838,6 +831,31 @@ void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* S
             case TTagKind::tagOther:
                 break;
         }
+        if (doc.Planned) {
+            const auto after = std::upper_bound(doc.Steps.begin(), doc.Steps.end(), i,
+                                                [](std::size_t tag, const Document::Step& step) { return tag < step.Tag; });
+            WalkSteps(walk, doc, static_cast<std::size_t>(after - doc.Steps.begin()), current, false);
+            return;
+        }
+    }
+}
+
+// The steps of doc from First on, below Parent; KeepMade: the nodes made are kept for
+// later walks of the document to copy (an included document).
+void TXmlSchema::WalkSteps(Walk& walk, Document& doc, std::size_t First, TNodeItem* Parent, bool KeepMade) {
+    TNodeItem* current = Parent;
+    const std::string_view text(doc.Text);
+    TXsdNode* once = nullptr;
+    for (std::size_t i = First; i < doc.Steps.size(); ++i) {
+        const Document::Step& step = doc.Steps[i];
+        if (!step.Class) {  // each closing tag climbs exactly one level; above the top it stays nil
+            current = current ? current->Parent : nullptr;
+            continue;
+        }
+        const TTagSpan span = doc.Tags[step.Tag];
+        TXsdNode* node =
+            CreateNode(walk, current, *step.Class, text.substr(span.Offset, span.Length), KeepMade ? doc.Made[i] : (once = nullptr));
+        if (step.Opens) current = node;
     }
 }
 
@@ -851,6 +869,7 @@ void TXmlSchema::ReleaseWalkTables() {
         if (FCache && d.get() != FMainDocument) continue;
         std::vector<TTagSpan>().swap(d->Tags);
         std::vector<Document::Step>().swap(d->Steps);
+        d->Planned = false;
     }
 }
 
@@ -961,7 +980,16 @@ void TXmlSchema::CountFinalSize() {
         explicit Heading(Document& d) : Doc(d) { Doc.Counting = true; }
         ~Heading() { Doc.Counting = false; }
     } heading(*FMainDocument);
-    CountWalk(*FMainDocument, FMainFileName, count);
+    // The main text's tags are decided here once for the count and the rest of its walk,
+    // where the steps fit well within the budget; else each is decided twice.
+    Document& main = *FMainDocument;
+    const std::size_t room = FLoadLimits.MaxMemoryBytes - std::min(FLoadLimits.MaxMemoryBytes, FDocumentBytes + FArena->Held());
+    if (!main.Planned && main.Tags.size() * sizeof(Document::Step) <= room / 4) {
+        main.Steps = PlanWalk(main.Text, main.Tags, main.Binding);
+        main.Planned = true;
+        ChargeMemory(main.Steps.capacity() * sizeof(Document::Step), FMainFileName);
+    }
+    CountWalk(main, FMainFileName, count);
 }
 
 // The walk of WalkTags and ResolveSchemaLocation, counting: every tag that would make a
@@ -986,16 +1014,17 @@ void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& coun
 }
 
 void TXmlSchema::CountTags(Document& doc, std::string_view FileName, Count& count) {
-    const bool included = doc.Planned;
+    const bool planned = doc.Planned;
+    const bool included = planned && &doc != FMainDocument;  // keeps its nodes for later walks
     if (included) PrepareMade(doc, FileName);
     const std::string_view text(doc.Text);
-    const std::size_t n = included ? doc.Steps.size() : doc.Tags.size();
+    const std::size_t n = planned ? doc.Steps.size() : doc.Tags.size();
     for (std::size_t i = 0; i < n; ++i) {
-        // Included: the steps that make a node; the main text: every tag, decided here.
-        const TTagSpan span = doc.Tags[included ? doc.Steps[i].Tag : i];
+        // Planned: the steps that make a node; else every tag, decided here.
+        const TTagSpan span = doc.Tags[planned ? doc.Steps[i].Tag : i];
         const std::string_view tag = text.substr(span.Offset, span.Length);
         const TNodeClassInfo* cls;
-        if (included) {
+        if (planned) {
             cls = doc.Steps[i].Class;
         } else {
             const TTagAction action = ActionOf(tag, doc.Binding);

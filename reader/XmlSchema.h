@@ -81,14 +81,15 @@ struct TDocumentCache::Document {
     std::vector<TTagSpan> Tags;
     // What a walk of an included document does, decided once from its tags: each tag that
     // makes a node, and each closing tag that climbs a level, in document order; the
-    // other tags are passed over. The main text is walked once and decides as it goes.
+    // other tags are passed over. The main text is walked once and decides as it goes,
+    // unless a count of the load plans it first (see CountFinalSize).
     struct Step {
         const TNodeClassInfo* Class;  // the node's class; nullptr: climb
         uint32_t Tag;                 // in Tags
         bool Opens;                   // the node takes the tags up to its closing tag
     };
     std::vector<Step> Steps;
-    bool Planned = false;  // Steps are made: an included document
+    bool Planned = false;  // Steps are made: an included document, or a main text counted
     // The node each step made in the first walk of this document during the current load:
     // a later walk copies it instead of reading the tag's attributes again.
     std::vector<TXsdNode*> Made;
@@ -224,6 +225,7 @@ private:
     Document& RemoteDocument(const std::string& Url);
 
     void WalkTags(Document& doc, std::string_view FileName, TNodeItem* StartParent);
+    void WalkSteps(Walk& walk, Document& doc, std::size_t First, TNodeItem* Parent, bool KeepMade);
     // Counts Bytes more of the load's documents against the memory budget; past it,
     // raises the budget's ELimitError naming FileName.
     void ChargeMemory(std::size_t Bytes, std::string_view FileName);

@@ -283,6 +283,34 @@ TEST(LocalImports, RelativeImportIsReadFromDisk) {
 // A document that includes itself, two that include each other, and one reached
 // through another spelling of its path: each chain stops where it meets a document
 // it is already walking. The same document outside the chain is walked again.
+// A document walked again has the load counted first; the count decides what each tag
+// of the main text does, and the main text's walk goes on from where it stands by those
+// decisions: unknown elements pass over with their closing tags, annotations pass,
+// a stray closing tag climbs above the schema, in either way of writing the prefix.
+TEST(LocalIncludes, TheMainTextGoesOnAlikeAfterTheCount) {
+    TempDir dir;
+    dir.Write("leaf.xsd", Schema(kElement));
+    dir.Write("mid.xsd", Schema(Include("leaf.xsd")));
+    const std::string rest =
+        "  <xsd:unknown><xsd:element name=\"x\"/></xsd:unknown>\n"
+        "  <xs:complexType name=\"t\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:annotation>"
+        "<xs:documentation>d</xs:documentation></xs:annotation>\n"
+        "    <xs:sequence><xs:element name=\"y\"/><xs:Bogus/></xs:sequence></xs:complexType>\n"
+        "  </xsd:stray>\n"
+        "  <xsd:element name=\"z\"/>\n";
+    // Counted at the second walk of leaf.xsd (the count plans the main text), and not counted.
+    dir.Write("counted.xsd", Schema(Include("leaf.xsd") + Include("mid.xsd") + rest));
+    dir.Write("plain.xsd", Schema(Include("leaf.xsd") + Include("leaf2.xsd") + rest));
+    dir.Write("leaf2.xsd", Schema(Include("leaf3.xsd")));
+    dir.Write("leaf3.xsd", Schema(kElement));
+    const std::string tail = Tree({"-TElement", "-TComplexType", "--TSequence", "---TElement", "TElement"});
+    TXmlSchema counted, plain;
+    EXPECT_EQ(LoadFile(counted, dir / "counted.xsd"),
+              Tree({"TSchema", "-TInclude", "--TSchema", "---TElement", "-TInclude", "--TSchema", "---TInclude", "----TSchema",
+                    "-----TElement"}) + tail);
+    EXPECT_EQ(LoadFile(plain, dir / "plain.xsd"), LoadFile(counted, dir / "counted.xsd"));
+}
+
 TEST(LocalIncludes, CyclesStopAndRepeatsStand) {
     TempDir dir;
     dir.Write("self.xsd", Schema(Include("self.xsd")));
