@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "generator/FlatHash.h"
+#include "model/FlatHash.h"
 
 namespace velmora {
 

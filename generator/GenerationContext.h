@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "generator/ClassList.h"
-#include "generator/FlatHash.h"
+#include "model/FlatHash.h"
 #include "model/CustomTree.h"
 #include "model/RunControl.h"
 

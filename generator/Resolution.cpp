@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "generator/ClassTemplates.h"
-#include "generator/FlatHash.h"
+#include "model/FlatHash.h"
 #include "generator/Members.h"
 #include "generator/Names.h"
 #include "generator/NodeKind.h"

@@ -20,10 +20,16 @@ inline std::string LowerCase(std::string_view s) {
     return r;
 }
 
+// Equal with the letters A to Z taken as a to z. Equal bytes pass at once; two that
+// differ pass only as the two cases of one letter (they differ in the 0x20 bit alone).
 inline bool SameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        const unsigned lower = x | 0x20u;
+        if ((x ^ y) != 0x20u || lower < 'a' || lower > 'z') return false;
+    }
     return true;
 }
 

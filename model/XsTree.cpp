@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "model/FlatHash.h"
 #include "model/Limits.h"
 #include "model/Text.h"
 
@@ -506,11 +507,31 @@ uint32_t OccursValue(std::string_view attrName, std::string_view value) {
 
 }  // namespace
 
+namespace {
+
+// The row of kXsdTypeTable whose name is Name (ASCII case ignored; the first of equal
+// names), or -1: through a table built once.
+int XsdTypeRow(std::string_view Name) {
+    using TRows = TFlatHash<std::string_view, int, TNoCaseHash, TNoCaseEqual>;
+    static const TRows rows = [] {
+        TRows t;
+        for (std::size_t i = 0; i < std::size(kXsdTypeTable); ++i) {
+            bool added = false;
+            TRows::TEntry& e = t.Insert(kXsdTypeTable[i].xsd, &added);
+            if (added) e.Second = static_cast<int>(i);
+        }
+        return t;
+    }();
+    const TRows::TEntry* found = rows.Find(Name);
+    return found ? found->Second : -1;
+}
+
+}  // namespace
+
 std::string_view XsdToDelphiType(std::string_view value) {
-    std::string_view stripped = StripPrefix(value);
-    for (const TypeRow& row : kXsdTypeTable)
-        if (SameText(stripped, row.xsd)) return row.delphi;
-    return stripped;
+    const std::string_view stripped = StripPrefix(value);
+    const int row = XsdTypeRow(stripped);
+    return row >= 0 ? kXsdTypeTable[row].delphi : stripped;
 }
 
 namespace {
@@ -567,19 +588,33 @@ std::string_view TXsdNode::SlotText(TTextSlot Slot) const {
 
 namespace {
 
-// Notes in Rec that it gives Slot the value Value: a run of the record's value up to
-// its end (binding only cuts a prefix off), or a constant type name.
+// Notes in Rec that it gives Slot the value Value, a run of the record's value up to
+// its end (binding only cuts a prefix off).
 void BindRecord(TNodePropertyRec& Rec, TTextSlot Slot, std::string_view Value) {
     Rec.Slot = Slot;
     Rec.Constant = 0;
-    Rec.From = 0;
-    for (std::size_t i = 0; i < std::size(kXsdTypeTable); ++i)
-        if (Value.data() == kXsdTypeTable[i].delphi.data()) {
-            Rec.Constant = static_cast<uint8_t>(i + 1);
-            return;
-        }
     const std::string_view whole = Rec.AttrValue;
     Rec.From = static_cast<uint32_t>(whole.size() - std::min(whole.size(), Value.size()));
+}
+
+// Notes in Rec that it gives Slot the Delphi type of the XSD type in Row. The record keeps
+// the first row of the same Delphi text.
+void BindTypeRow(TNodePropertyRec& Rec, TTextSlot Slot, int Row) {
+    static const auto firstOfText = [] {
+        std::array<uint8_t, std::size(kXsdTypeTable)> first{};
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            first[i] = static_cast<uint8_t>(i);
+            for (std::size_t k = 0; k < i; ++k)
+                if (kXsdTypeTable[k].delphi.data() == kXsdTypeTable[i].delphi.data()) {
+                    first[i] = static_cast<uint8_t>(k);
+                    break;
+                }
+        }
+        return first;
+    }();
+    Rec.Slot = Slot;
+    Rec.Constant = static_cast<uint8_t>(firstOfText[static_cast<std::size_t>(Row)] + 1);
+    Rec.From = 0;
 }
 
 }  // namespace
@@ -607,11 +642,20 @@ void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
         const TPropInfo* prop = found->prop;
         switch (prop->Kind) {
             case TPropKind::String:
-                if (found->typed && !XsdPrefix.empty() && StartsWith(rec.AttrValue, XsdPrefix))
-                    BindRecord(rec, prop->Slot, XsdToDelphiType(rec.AttrValue.substr(XsdPrefix.size())));
-                else
-                    BindRecord(rec, prop->Slot,
-                               found->typed ? XsdToDelphiType(rec.AttrValue) : StripPrefix(rec.AttrValue));
+                if (found->typed) {
+                    // A type name: the document's own prefix for the XML Schema namespace
+                    // reads like "xs:"; a built-in type reads as its Delphi type.
+                    std::string_view type = rec.AttrValue;
+                    if (!XsdPrefix.empty() && StartsWith(type, XsdPrefix)) type.remove_prefix(XsdPrefix.size());
+                    type = StripPrefix(type);
+                    const int row = XsdTypeRow(type);
+                    if (row >= 0)
+                        BindTypeRow(rec, prop->Slot, row);
+                    else
+                        BindRecord(rec, prop->Slot, type);
+                } else {
+                    BindRecord(rec, prop->Slot, StripPrefix(rec.AttrValue));
+                }
                 break;
             case TPropKind::Cardinal:
                 prop->SetCardinal(node, OccursValue(rec.AttrName, rec.AttrValue));

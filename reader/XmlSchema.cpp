@@ -16,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "model/FlatHash.h"
 #include "model/HugePages.h"
 #include "model/Limits.h"
 #include "model/Text.h"
@@ -534,60 +535,38 @@ namespace {
 
 // The local names a tag may have: "T" + local name for each node class, and the two
 // whose tags the walk passes over (annotation and documentation come first, so that
-// they stay passed over whatever class bears their name). Kept in lower case in a small
-// open-addressing table built once, and looked up without regard to case, no copy made.
-class TTagNames {
-public:
-    struct TEntry {
-        char Lower[31];
-        uint8_t Size = 0;  // 0: an empty slot
-        bool PassOver = false;
-        const TNodeClassInfo* Class = nullptr;
-    };
-
-    TTagNames() {
-        Add("annotation", nullptr, true);
-        Add("documentation", nullptr, true);
-        for (const TNodeClassInfo* c : NodeClassRegistry()) Add(c->Name + 1, c, false);
-    }
-
-    const TEntry* Find(std::string_view Name) const {
-        if (Name.empty() || Name.size() > sizeof(TEntry::Lower)) return nullptr;
-        for (std::size_t i = Hash(Name);; i = (i + 1) % kSlots) {
-            const TEntry& e = FSlots[i];
-            if (e.Size == 0) return nullptr;
-            if (e.Size == Name.size() && SameLower(Name, e.Lower)) return &e;
-        }
-    }
-
-private:
-    static constexpr std::size_t kSlots = 256;  // a few dozen names: short probes
-
-    static std::size_t Hash(std::string_view n) {
-        const auto at = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(LowerAscii(n[i]))); };
-        return (n.size() * 131 + at(0) * 31 + at(n.size() / 2) * 7 + at(n.size() - 1)) % kSlots;
-    }
-    static bool SameLower(std::string_view n, const char* Lower) {
-        for (std::size_t i = 0; i < n.size(); ++i)
-            if (LowerAscii(n[i]) != Lower[i]) return false;
-        return true;
-    }
-    void Add(std::string_view Name, const TNodeClassInfo* Class, bool PassOver) {
-        if (Name.empty() || Name.size() > sizeof(TEntry::Lower) || Find(Name)) return;  // the first of a name stays
-        std::size_t i = Hash(Name);
-        while (FSlots[i].Size != 0) i = (i + 1) % kSlots;
-        TEntry& e = FSlots[i];
-        for (std::size_t k = 0; k < Name.size(); ++k) e.Lower[k] = LowerAscii(Name[k]);
-        e.Size = static_cast<uint8_t>(Name.size());
-        e.PassOver = PassOver;
-        e.Class = Class;
-    }
-
-    TEntry FSlots[kSlots];
+// they stay passed over whatever class bears their name). Looked up without regard to
+// case, no copy of the name made.
+struct TTagName {
+    const TNodeClassInfo* Class = nullptr;
+    bool PassOver = false;
 };
+// The names are few and short: their size and three of their letters tell them apart,
+// and hashing them costs a few operations whatever their size.
+struct TTagNameHash {
+    std::size_t operator()(std::string_view Name) const {
+        if (Name.empty()) return 0;
+        const auto at = [&](std::size_t i) { return uint64_t(static_cast<unsigned char>(LowerAscii(Name[i]))); };
+        const uint64_t mixed = (uint64_t(Name.size()) << 24 | at(0) << 16 | at(Name.size() / 2) << 8 | at(Name.size() - 1)) *
+                               0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(mixed >> 32);
+    }
+};
+using TTagNames = TFlatHash<std::string_view, TTagName, TTagNameHash, TNoCaseEqual>;
 
 const TTagNames& TagNames() {
-    static const TTagNames names;
+    static const TTagNames names = [] {
+        TTagNames t;
+        auto add = [&](std::string_view Name, const TNodeClassInfo* Class, bool PassOver) {
+            bool added = false;
+            TTagNames::TEntry& e = t.Insert(Name, &added);
+            if (added) e.Second = TTagName{Class, PassOver};  // the first of a name stays
+        };
+        add("annotation", nullptr, true);
+        add("documentation", nullptr, true);
+        for (const TNodeClassInfo* c : NodeClassRegistry()) add(c->Name + 1, c, false);
+        return t;
+    }();
     return names;
 }
 
@@ -640,8 +619,8 @@ TTagAction ActionOf(std::string_view tag, const TXsdBinding& Binding) {
     }
     if (kind == TTagKind::tagOther) return {nullptr, kOther};
     const TTagNames::TEntry* known = TagNames().Find(name);
-    if (known && known->PassOver) return {nullptr, kOther};
-    const TNodeClassInfo* cls = kind == TTagKind::tagClose || !known ? nullptr : known->Class;
+    if (known && known->Second.PassOver) return {nullptr, kOther};
+    const TNodeClassInfo* cls = kind == TTagKind::tagClose || !known ? nullptr : known->Second.Class;
     return {cls, static_cast<uint8_t>(kind)};
 }
 

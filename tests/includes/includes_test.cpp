@@ -689,7 +689,9 @@ TEST(RemoteDocuments, FetchesAreRestrictedToHttpOnEveryLibcurl) {
         });
         EXPECT_EQ(restricted, c.Restricted);
         EXPECT_EQ(set, c.Set);
-        if (!c.KnowsStrings && c.KnowsMasks) EXPECT_EQ(mask, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+        if (!c.KnowsStrings && c.KnowsMasks) {
+            EXPECT_EQ(mask, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+        }
     }
 }
 #endif

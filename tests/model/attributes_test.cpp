@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/Limits.h"
+#include "model/Text.h"
 #include "model/XsTree.h"
 
 using namespace velmora;
@@ -99,6 +100,20 @@ TEST(NameHelpers, NormalizeAttrName) {
                                                    {"1abc", "1abc"},
                                                    {"", ""}})
         EXPECT_EQ(NormalizeAttrName(c.in), c.out) << c.in;
+}
+
+// Case-blind comparison agrees with lower-casing both sides, for every pair of bytes and
+// for texts that differ in size or in one place only.
+TEST(NameHelpers, SameTextIgnoresTheCaseOfLettersOnly) {
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 256; ++y) {
+            const std::string a(1, static_cast<char>(x)), b(1, static_cast<char>(y));
+            ASSERT_EQ(SameText(a, b), LowerAscii(a[0]) == LowerAscii(b[0])) << x << " " << y;
+        }
+    EXPECT_TRUE(SameText("complexType", "COMPLEXTYPE"));
+    EXPECT_FALSE(SameText("complexType", "complexTyp"));
+    EXPECT_FALSE(SameText("complex@ype", "complex`ype"));  // 0x40 and 0x60 differ in the 0x20 bit only
+    EXPECT_TRUE(SameText("", ""));
 }
 
 TEST(NameHelpers, StripPrefix) {

@@ -1,4 +1,4 @@
-// The generator's one hash table: open addressing with linear probing in one flat array
+// The one hash table of the program: open addressing with linear probing in one flat array
 // of slots, at most half full, each slot keeping its key's hash beside the key and the
 // value. A lookup is a hash and a short run of adjacent slots, where a node-based map
 // makes a heap allocation per entry and chases a pointer per probe. Entries are never
