@@ -52,16 +52,18 @@ std::string ReadFileBytes(const std::string& path) {
         ::close(fd);
         throw EFileError(what, "larger than 4 GiB");
     }
-    // Read straight into the text: sized as the file, grown only if the file grows
-    // while it is read.
+    // Read straight into the text, sized as the file. Past that size the reads go to a
+    // small buffer, which finds the end without growing the text: only a file that grows
+    // while it is read makes the text grow.
     std::string data;
     std::size_t size = static_cast<std::size_t>(st.st_size);
     if (size > 0) ReserveLarge(data, size);
     data.resize(size);
     std::size_t filled = 0;
+    char more[4096];
     for (;;) {
-        if (filled == data.size()) data.resize(filled + (std::size_t(1) << 16));
-        ssize_t got = ::read(fd, data.data() + filled, data.size() - filled);
+        const bool inText = filled < data.size();
+        ssize_t got = inText ? ::read(fd, data.data() + filled, data.size() - filled) : ::read(fd, more, sizeof more);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -69,6 +71,7 @@ std::string ReadFileBytes(const std::string& path) {
             ::close(fd);
             throw EFileError(what, Cause(err));
         }
+        if (!inText) data.append(more, static_cast<std::size_t>(got));
         filled += static_cast<std::size_t>(got);
     }
     ::close(fd);

@@ -115,6 +115,23 @@ TEST(Files, Utf8NamesAndBytesRoundTrip) {
     EXPECT_EQ(names, (std::vector<std::string>{"Größe ✓.xsd", "plain.xsd", "日本語.pas"}));
 }
 
+// A file is read whole whatever its size, into a text that takes no more memory than
+// the file needs: the read finds the end without growing the text.
+TEST(Files, ReadsWholeIntoATextOfTheFilesSize) {
+    TScratch dir;
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4095), std::size_t(4096),
+                                   std::size_t(65536), std::size_t(300001)}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, 'x');
+        for (std::size_t i = 0; i < size; i += 97) bytes[i] = static_cast<char>('a' + i % 26);
+        const std::string path = dir / ("f" + std::to_string(size) + ".xsd");
+        WriteFileAtomically(path, bytes);
+        const std::string read = ReadFileBytes(path);
+        EXPECT_EQ(read, bytes);
+        EXPECT_LE(read.capacity(), std::max<std::size_t>(size, 15));
+    }
+}
+
 TEST(Files, ANewUnitReplacesTheOldWholeAndLeavesNothingBeside) {
     TScratch dir;
     const std::string unit = dir / "Unote.pas";
