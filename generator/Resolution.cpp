@@ -167,6 +167,15 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
     };
     std::vector<TNoted> noted;
     TClassFlagCache classes;
+    // The run of the name last found through a block of attribute records. Copies of a
+    // node share its records, and so its name: a family that includes one document in
+    // many places reads and hashes each name of it once, not once per copy.
+    struct TNameMemo {
+        const TNodePropertyRec* Records = nullptr;
+        uint32_t Run = 0;
+    };
+    constexpr std::size_t kNameMemos = 4096;
+    std::vector<TNameMemo> memos(kNameMemos);
     uint32_t last = 0;
     Count = 0;
     Numbered = Top.Number == Count++;  // the walk goes below Top
@@ -183,14 +192,21 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
             load->Locations.emplace_back(static_cast<TXsdIdSchemaLoc*>(&node), load->Roots[open.back().first].Root);
         if (!IsIndexed(&node, flags)) return TWalkStep::Descend;
         auto* xsd = static_cast<TXsdNode*>(&node);
-        bool added = false;
-        auto& name = load->Names.Insert(NameOf(xsd), &added);
-        if (added) {
-            name.Second = static_cast<uint32_t>(load->Runs.size());
-            load->Runs.emplace_back();
+        const TNodePropertyRec* records = xsd->Properties.begin();
+        TNameMemo& memo = memos[(reinterpret_cast<std::uintptr_t>(records) >> 4) % kNameMemos];
+        uint32_t run = memo.Run;
+        if (!records || memo.Records != records) {
+            bool added = false;
+            auto& name = load->Names.Insert(NameOf(xsd), &added);
+            if (added) {
+                name.Second = static_cast<uint32_t>(load->Runs.size());
+                load->Runs.emplace_back();
+            }
+            run = name.Second;
+            memo = TNameMemo{records, run};
         }
-        ++load->Runs[name.Second].Count;
-        noted.push_back(TNoted{xsd, name.Second});
+        ++load->Runs[run].Count;
+        noted.push_back(TNoted{xsd, run});
         return TWalkStep::Descend;
     });
     closeRoots(0, last);

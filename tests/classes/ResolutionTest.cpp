@@ -153,5 +153,21 @@ TEST(FindDeclaration, FirstDeclarationOfTheClassOrASubclassWithTheExactName) {
     EXPECT_EQ(index.ComplexType("N"), &s.Node<TComplexType>("N"));
 }
 
+// A schema with more declarations than the index keeps names of at hand: each name still
+// finds its own declaration.
+TEST(FindDeclaration, EveryNameOfALargeSchemaFindsItsOwnDeclaration) {
+    constexpr int kCount = 20000;
+    std::string body;
+    for (int i = 0; i < kCount; ++i) body += "<xs:element name=\"e" + std::to_string(i) + "\"/>";
+    TLoaded s(body);
+    const TSchemaIndex& index = IndexOf(s.Ctx(), s.Schema());
+    for (int i = 0; i < kCount; ++i) {
+        const std::string name = "e" + std::to_string(i);
+        const TXsdIdNameRef* found = index.Declaration(TElement::ClassInfo, name);
+        ASSERT_NE(found, nullptr) << name;
+        ASSERT_EQ(found->Name(), name);
+    }
+}
+
 }  // namespace
 }  // namespace velmora
