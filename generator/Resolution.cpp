@@ -167,11 +167,13 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
     };
     std::vector<TNoted> noted;
     TClassFlagCache classes;
-    // The run of the name last found through a block of attribute records. Copies of a
-    // node share its records, and so its name: a family that includes one document in
-    // many places reads and hashes each name of it once, not once per copy.
+    // What the index made of the node last met with a block of attribute records: is
+    // it indexed, and the run of its name. Copies of a node share its records (and its
+    // class), so these answers: a family that includes one document in many places
+    // reads and hashes each name of it once, not once per copy.
     struct TNameMemo {
         const TNodePropertyRec* Records = nullptr;
+        bool Indexed = false;
         uint32_t Run = 0;
     };
     constexpr std::size_t kNameMemos = 4096;
@@ -190,20 +192,24 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
         if (flags & kSchemaClass) openRoot(node, depth);
         if (flags & kLocationClass)
             load->Locations.emplace_back(static_cast<TXsdIdSchemaLoc*>(&node), load->Roots[open.back().first].Root);
-        if (!IsIndexed(&node, flags)) return TWalkStep::Descend;
+        if (!(flags & (kIndexedClass | kDeclarationClass))) return TWalkStep::Descend;
         auto* xsd = static_cast<TXsdNode*>(&node);
         const TNodePropertyRec* records = xsd->Properties.begin();
         TNameMemo& memo = memos[(reinterpret_cast<std::uintptr_t>(records) >> 4) % kNameMemos];
         uint32_t run = memo.Run;
-        if (!records || memo.Records != records) {
+        if (records && memo.Records == records) {
+            if (!memo.Indexed) return TWalkStep::Descend;
+        } else {
+            const bool indexed = IsIndexed(&node, flags);
+            memo = TNameMemo{records, indexed, 0};
+            if (!indexed) return TWalkStep::Descend;
             bool added = false;
             auto& name = load->Names.Insert(NameOf(xsd), &added);
             if (added) {
                 name.Second = static_cast<uint32_t>(load->Runs.size());
                 load->Runs.emplace_back();
             }
-            run = name.Second;
-            memo = TNameMemo{records, run};
+            run = memo.Run = name.Second;
         }
         ++load->Runs[run].Count;
         noted.push_back(TNoted{xsd, run});
