@@ -355,9 +355,53 @@ void ParseAttributes(TXsdNode& node, std::string_view tag, std::string_view XsdP
     parser.Parse(node, tag, XsdPrefix);
 }
 
+namespace {
+
+// The records of a tag written the common way, as the tokenizer below reads them: "<",
+// a name, then attributes each after blanks, a name, "=" and a value in quotes, then
+// blanks at most and ">" or "/>". False for any other tag, which the tokenizer reads
+// instead (Out then holds the records read before the tag turned out otherwise).
+bool ParsePlainTag(std::string_view tag, std::vector<TNodePropertyRec>& Out) {
+    const std::size_t n = tag.size();
+    if (n < 2 || tag[0] != '<' || tag[n - 1] != '>') return false;
+    auto cls = [&](std::size_t i) { return kCharClass[static_cast<unsigned char>(tag[i])]; };
+    std::size_t i = 1;
+    while (i < n && cls(i) == kPlain) ++i;  // the element's name
+    for (;;) {
+        while (i < n && cls(i) == kBlank) ++i;
+        if (tag[i] == '>') return i == n - 1;
+        if (tag[i] == '/') return i == n - 2;
+        const std::size_t nameBegin = i;
+        while (i < n && cls(i) == kPlain) ++i;
+        if (i == nameBegin || tag[i] != '=') return false;
+        const char quote = tag[++i];
+        if (quote != '"' && quote != '\'') return false;
+        const void* end = std::memchr(tag.data() + i + 1, quote, n - i - 1);
+        if (!end) return false;
+        const auto close = static_cast<std::size_t>(static_cast<const char*>(end) - tag.data());
+        const std::string_view value = Trim(tag.substr(i + 1, close - i - 1));
+        Out.push_back({tag.substr(nameBegin, i - 1 - nameBegin), close > i + 1 ? value : std::string_view()});
+        i = close + 1;
+        if (cls(i) != kBlank && cls(i) != kDelimiter) return false;
+    }
+}
+
+}  // namespace
+
 void TAttributeParser::Parse(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix) {
     // The records are gathered in a buffer reused from tag to tag, then given to the
     // node in one allocation of the right size.
+    std::vector<TNodePropertyRec>& out = FGathered;
+    out.clear();
+    if (ParsePlainTag(tag, out)) {
+        node.Properties.Append(out.data(), out.size(), FArena);
+        BindAttributes(node, XsdPrefix);
+        return;
+    }
+    Tokenize(node, tag, XsdPrefix);
+}
+
+void TAttributeParser::Tokenize(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix) {
     std::vector<TNodePropertyRec>& out = FGathered;
     out.clear();
     bool inQuotes = false, inName = false, inValue = false, quoteClosed = false;

@@ -630,6 +630,10 @@ class TAttributeParser {
 public:
     explicit TAttributeParser(TNodeArena* Arena = nullptr) : FArena(Arena) {}
     void Parse(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix = {});
+    // The same with the tokenizer alone: Parse reads a tag written the common way
+    // (attributes after single runs of blanks, quoted values) more directly, to the same
+    // records, and leaves any other tag to the tokenizer.
+    void Tokenize(TXsdNode& node, std::string_view tag, std::string_view XsdPrefix = {});
     void SetArena(TNodeArena* Arena) { FArena = Arena; }
     // Gives back the buffer's memory (the load is over).
     void Release() { std::vector<TNodePropertyRec>().swap(FGathered); }

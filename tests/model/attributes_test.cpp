@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,45 @@ INSTANTIATE_TEST_SUITE_P(
         // Entity references are not unescaped; values are trimmed.
         TokenCase{R"(<xs:element fixed="  a&amp;b "/>)", {{"fixed", "a&amp;b"}}},
         TokenCase{R"(<xs:schema>)", {}}));
+
+// Tags written the common way are read more directly than by the tokenizer: the records
+// must be the same for any tag, common or not. Random tags, mostly near the common way.
+TEST(Tokenizer, TheDirectReadingGivesTheTokenizersRecords) {
+    std::mt19937 random(20261216);
+    auto pick = [&](std::string_view from) { return from[random() % from.size()]; };
+    auto some = [&](std::string_view from, int most) {
+        std::string text;
+        for (int k = static_cast<int>(random() % (most + 1)); k > 0; --k) text += pick(from);
+        return text;
+    };
+    auto records = [](TXsdNode& node) {
+        Records r;
+        for (const auto& rec : node.Properties) r.emplace_back(rec.AttrName, rec.AttrValue);
+        return r;
+    };
+    int common = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string tag = "<xs:" + some("ab", 3);
+        for (int a = static_cast<int>(random() % 4); a > 0; --a) {
+            tag += random() % 8 ? some(" \t\r\n", 2) : "";
+            tag += some("ab:'", 4);
+            tag += random() % 8 ? "=" : some(" =", 2);
+            const char quote = random() % 4 ? '"' : '\'';
+            tag += random() % 16 ? std::string(1, quote) : "";
+            tag += some(" ab'\"/>=\t", 5);
+            tag += random() % 16 ? std::string(1, quote) : "";
+        }
+        tag += some(" /", 2) + ">";
+        if (random() % 32 == 0) tag[random() % tag.size()] = pick("<>/=\"' a");
+        TElement direct, tokenized;
+        TAttributeParser parser;
+        parser.Parse(direct, tag);
+        parser.Tokenize(tokenized, tag);
+        ASSERT_EQ(records(direct), records(tokenized)) << testing::PrintToString(tag);
+        common += !direct.Properties.empty();
+    }
+    EXPECT_GT(common, 5000);  // the cases reach attributes, not only their absence
+}
 
 struct TextCase {
     const char* in;
