@@ -1,12 +1,18 @@
 #include "generator/Names.h"
 
+#include <array>
+
 namespace velmora {
 
 namespace {
 
-bool IsIdentifierByte(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
+constexpr auto kIdentifierByte = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return t;
+}();
+
+bool IsIdentifierByte(unsigned char c) { return kIdentifierByte[c]; }
 
 // A UTF-8 continuation byte: part of the character the byte before it began.
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -35,12 +41,19 @@ bool NeedsIdentifierChange(std::string_view Name) {
 
 void AppendIdentifier(std::string& Out, std::string_view Name) {
     bool inCharacter = false;  // within a character of several bytes
-    for (char ch : Name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsIdentifierByte(c)) {
-            Out += ch;
+    const std::size_t n = Name.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // A run of identifier bytes goes in whole.
+        std::size_t run = i;
+        while (run < n && IsIdentifierByte(static_cast<unsigned char>(Name[run]))) ++run;
+        if (run > i) {
+            Out.append(Name.data() + i, run - i);
             inCharacter = false;
-        } else if (c >= 0x80 && IsContinuation(c) && inCharacter) {
+            i = run;
+            if (i == n) break;
+        }
+        const auto c = static_cast<unsigned char>(Name[i]);
+        if (c >= 0x80 && IsContinuation(c) && inCharacter) {
             // the rest of a character already written as "_"
         } else {
             Out += '_';

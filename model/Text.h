@@ -2,6 +2,7 @@
 // folded for A to Z only.
 #pragma once
 
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,11 +21,20 @@ inline std::string LowerCase(std::string_view s) {
     return r;
 }
 
-// Equal with the letters A to Z taken as a to z. Equal bytes pass at once; two that
-// differ pass only as the two cases of one letter (they differ in the 0x20 bit alone).
+// Equal with the letters A to Z taken as a to z. Equal bytes pass at once, eight at a
+// time where they can; two that differ pass only as the two cases of one letter (they
+// differ in the 0x20 bit alone).
 inline bool SameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    const std::size_t n = a.size();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) break;
+    }
+    for (; i < n; ++i) {
         const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if (x == y) continue;
         const unsigned lower = x | 0x20u;

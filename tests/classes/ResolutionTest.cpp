@@ -4,6 +4,7 @@
 
 #include "generator/NodeOperations.h"
 #include "ClassFixture.h"
+#include "generator/Names.h"
 #include "generator/Resolution.h"
 
 namespace velmora {
@@ -20,6 +21,18 @@ TEST(IdentifierName, ReservedWordsGetTwoUnderscoresWhateverTheirCase) {
         {"End", "End__"},   {"typed", "typed"},   {"Type_", "Type_"}, {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(IdentifierName(std::string_view(c.name)), c.expected) << c.name;
+}
+
+// A byte outside A-Z, a-z, 0-9 and "_" becomes "_", one for each UTF-8 character.
+TEST(IdentifierName, OtherBytesBecomeOneUnderscorePerCharacter) {
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"a-b.c", "a_b_c"},     {"Größe", "Gr__e"},   {"\xE2\x82\xACx", "_x"},       {"x\x80y", "x_y"},
+        {"\xC3\xB6\x80z", "_z"}, {"\xC3\xB6" "a\x80", "_a_"}, {"plain_Name9", "plain_Name9"}, {"..", "__"}, {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Identifier(c.name), c.expected) << c.name;
 }
 
 // The node a case asks about: the first reference, else the first declaration named x.

@@ -154,6 +154,12 @@ TEST(NameHelpers, SameTextIgnoresTheCaseOfLettersOnly) {
     EXPECT_FALSE(SameText("complexType", "complexTyp"));
     EXPECT_FALSE(SameText("complex@ype", "complex`ype"));  // 0x40 and 0x60 differ in the 0x20 bit only
     EXPECT_TRUE(SameText("", ""));
+    // Beyond eight bytes: equal words, then a word that differs in case or in a byte.
+    EXPECT_TRUE(SameText("abcdefgh", "abcdefgh"));
+    EXPECT_TRUE(SameText("abcdefghIJKLMNOPq", "abcdefghijklmnopQ"));
+    EXPECT_FALSE(SameText("abcdefghijklmnop", "abcdefghijklmnoq"));
+    EXPECT_FALSE(SameText("abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwX!"));
+    EXPECT_FALSE(SameText("abcdefgh@", "abcdefgh`"));
 }
 
 TEST(NameHelpers, StripPrefix) {
