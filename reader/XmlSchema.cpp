@@ -52,7 +52,8 @@ std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from
     while (p <= last) {
         p = static_cast<const char*>(std::memchr(p, needle[0], static_cast<std::size_t>(last - p) + 1));
         if (!p) break;
-        if (std::memcmp(p + 1, needle.data() + 1, needle.size() - 1) == 0)
+        // The last byte first: the first ("<") starts every tag.
+        if (p[needle.size() - 1] == needle.back() && std::memcmp(p + 1, needle.data() + 1, needle.size() - 1) == 0)
             return static_cast<std::size_t>(p - hay.data());
         ++p;
     }
