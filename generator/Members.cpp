@@ -39,10 +39,23 @@ std::string MemberLine(TGenerationContext& Ctx, uint8_t Visibility, const TMembe
     return line;
 }
 
+namespace {
+
+// The constructor, and the names its body uses: a member of such a name would hide them.
+bool IsReservedMemberName(std::string_view Name) {
+    for (std::string_view reserved :
+         {"create", "include", "fserializationoptions", "xoattributeonlastmember", "xoinlinearrays", "xoholderclass"})
+        if (SameText(Name, reserved)) return true;
+    return false;
+}
+
+}  // namespace
+
 bool TMemberNames::Free(std::string_view Ident) const {
     std::string field = "F";
     field += Ident;
-    return !FNames.Contains(Ident) && !FNames.Contains(field);
+    return !IsReservedMemberName(Ident) && !IsReservedMemberName(field) && !FNames.Contains(Ident) &&
+           !FNames.Contains(field);
 }
 
 std::string TMemberNames::Take(std::string Ident) {

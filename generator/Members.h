@@ -36,12 +36,7 @@ struct TMember {
 class TMemberNames {
 public:
     // ClassName: the class whose members these are (their renames are kept by class).
-    explicit TMemberNames(std::string_view ClassName = {}) : Class(ClassName) {
-        // The constructor, and the names its body uses: a member of such a name would hide them.
-        for (std::string_view name :
-             {"create", "include", "fserializationoptions", "xoattributeonlastmember", "xoinlinearrays", "xoholderclass"})
-            FNames.Insert(name);
-    }
+    explicit TMemberNames(std::string_view ClassName = {}) : Class(ClassName) {}
     // Takes Ident for a member, or else Ident + "_2", "_3", ...: the name it got.
     std::string Take(std::string Ident);
 

@@ -116,6 +116,12 @@ TEST(ContentModels, MembersOfTheClass) {
         {"attributes come before particles",
          R"(<xs:complexType name="C"><xs:sequence><xs:element name="e" type="xs:int"/></xs:sequence><xs:attribute name="a" type="xs:int"/></xs:complexType>)",
          "TC", "    Fa: Integer;\n    Fe: Integer;\n"},
+        {"a member named like the constructor, a name its body uses or an earlier member takes a suffix",
+         R"(<xs:complexType name="C"><xs:sequence><xs:element name="create" type="xs:int"/><xs:element name="Include" type="xs:int"/><xs:element name="serializationOptions" type="xs:int"/><xs:element name="xoHolderClass" type="xs:int"/><xs:element name="a" type="xs:int"/><xs:element name="A" type="xs:int"/><xs:element name="a_2" type="xs:int"/></xs:sequence></xs:complexType>)",
+         "TC",
+         "    Fcreate_2: Integer; { create }\n    FInclude_2: Integer; { Include }\n"
+         "    FserializationOptions_2: Integer; { serializationOptions }\n    FxoHolderClass_2: Integer; { xoHolderClass }\n"
+         "    Fa: Integer;\n    FA_2: Integer; { A }\n    Fa_2_2: Integer; { a_2 }\n"},
         {"an attributeGroup gives its own attributes only",
          R"(<xs:attributeGroup name="Inner"><xs:attribute name="i" type="xs:int"/></xs:attributeGroup><xs:attributeGroup name="Outer"><xs:attribute name="o" type="xs:int"/><xs:attributeGroup ref="Inner"/></xs:attributeGroup><xs:complexType name="C"><xs:attributeGroup ref="Outer"/></xs:complexType>)",
          "TC", "    Fo: Integer;\n"},
