@@ -106,7 +106,7 @@ void AppendMember(TGenerationContext& Ctx, const TMemberLines& Out, const TMembe
     std::string_view name = Member.Name;
     const bool digitFirst = !name.empty() && name[0] >= '0' && name[0] <= '9';
     if (digitFirst || NeedsIdentifierChange(name)) {
-        if (digitFirst) changed = "_";
+        if (digitFirst) changed.push_back('_');
         AppendIdentifier(changed, name);
     }
     if (Out.Names) {

@@ -51,7 +51,7 @@ std::string WrapLine(std::string_view Text, bool Indent) {
         const char ch = At(pos);
         if (ch == breakStr[0]) {
             if (quote == 0) {
-                existingBreak = SameText(Text.substr(pos - 1, breakStr.size()), breakStr);
+                existingBreak = Text.substr(pos - 1, breakStr.size()) == breakStr;
                 if (existingBreak) {
                     pos += breakStr.size() - 1;
                     breakPos = pos;

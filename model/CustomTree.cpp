@@ -32,30 +32,27 @@ TNodeArena::~TNodeArena() {
     }
 }
 
-void* TNodeArena::Allocate(std::size_t Size) {
-    Size = (Size + kAlign - 1) & ~(kAlign - 1);
-    if (Size > std::size_t(FEnd - FNext)) {
-        const std::size_t take = Size > kArenaBlockBytes / 4 ? Size : kArenaBlockBytes;
-        if (take > FLimit || FHeld > FLimit - take) throw ELimitReached();
-        FHeld += take;
-        if (Size > kArenaBlockBytes / 4) {  // the current block keeps its free tail
-            char* own = static_cast<char*>(std::malloc(Size));
-            if (!own) throw std::bad_alloc();
-            FBlocks.push_back({own, 0});
-            FUsed += Size;
-            return own;
-        }
-        char* block = static_cast<char*>(AllocateHugeBlock(kArenaBlockBytes));
-        std::size_t huge = kArenaBlockBytes;
-        if (!block) {
-            block = static_cast<char*>(std::malloc(kArenaBlockBytes));
-            huge = 0;
-        }
-        if (!block) throw std::bad_alloc();
-        FBlocks.push_back({block, huge});
-        FNext = block;
-        FEnd = block + kArenaBlockBytes;
+void* TNodeArena::AllocateInNewBlock(std::size_t Size) {
+    const std::size_t take = Size > kArenaBlockBytes / 4 ? Size : kArenaBlockBytes;
+    if (take > FLimit || FHeld > FLimit - take) throw ELimitReached();
+    FHeld += take;
+    if (Size > kArenaBlockBytes / 4) {  // the current block keeps its free tail
+        char* own = static_cast<char*>(std::malloc(Size));
+        if (!own) throw std::bad_alloc();
+        FBlocks.push_back({own, 0});
+        FUsed += Size;
+        return own;
     }
+    char* block = static_cast<char*>(AllocateHugeBlock(kArenaBlockBytes));
+    std::size_t huge = kArenaBlockBytes;
+    if (!block) {
+        block = static_cast<char*>(std::malloc(kArenaBlockBytes));
+        huge = 0;
+    }
+    if (!block) throw std::bad_alloc();
+    FBlocks.push_back({block, huge});
+    FNext = block;
+    FEnd = block + kArenaBlockBytes;
     char* p = FNext;
     FNext += Size;
     FUsed += Size;

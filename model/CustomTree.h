@@ -32,8 +32,16 @@ public:
     // Nodes and their records hold pointers, views and integers: 8-byte alignment is
     // all they need (a 16-byte one would give most nodes 8 bytes of padding).
     static constexpr std::size_t kAlign = alignof(void*);
-    // Size bytes aligned to kAlign; never null (throws std::bad_alloc).
-    void* Allocate(std::size_t Size);
+    // Size bytes aligned to kAlign; never null (throws std::bad_alloc). Inline while the
+    // current block has room: a load makes one allocation per node.
+    void* Allocate(std::size_t Size) {
+        Size = (Size + kAlign - 1) & ~(kAlign - 1);
+        if (Size > std::size_t(FEnd - FNext)) return AllocateInNewBlock(Size);
+        char* p = FNext;
+        FNext += Size;
+        FUsed += Size;
+        return p;
+    }
     // A copy of Text in the arena, as long-lived as its nodes.
     std::string_view Keep(std::string_view Text);
     // Bytes handed out so far.
@@ -51,6 +59,9 @@ public:
     };
 
 private:
+    // Size bytes (aligned already) when the current block has no room for them.
+    void* AllocateInNewBlock(std::size_t Size);
+
     struct TBlock {
         char* Data;
         std::size_t HugeBytes;  // 0: from the heap

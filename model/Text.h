@@ -26,7 +26,7 @@ inline std::string LowerCase(std::string_view s) {
 // differ in the 0x20 bit alone).
 inline bool SameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    const std::size_t n = a.size();
+    const std::size_t n = b.size();  // (b is the constant where there is one: its size bounds the reads)
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t x, y;

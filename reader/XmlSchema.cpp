@@ -855,8 +855,8 @@ void TXmlSchema::ReleaseWalkTables() {
 
 void TXmlSchema::PrepareMade(Document& doc, std::string_view FileName) {
     if (doc.MadeInLoad == FLoadId) return;  // prepared by an earlier walk (or count) of this load
-    ChargeMemory(doc.Tags.size() * sizeof(TXsdNode*), FileName);
-    doc.Made.assign(doc.Tags.size(), nullptr);
+    ChargeMemory(doc.Steps.size() * sizeof(TXsdNode*), FileName);
+    doc.Made.assign(doc.Steps.size(), nullptr);  // one per step (only those that make a node use theirs)
     doc.MadeInLoad = FLoadId;
 }
 
