@@ -10,6 +10,10 @@
 #include <exception>
 #include <unordered_map>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #ifdef _WIN32
 #include "model/WindowsApi.h"
 #else
@@ -94,41 +98,39 @@ constexpr std::string_view kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
 // whether to go on.
 template <class Visit>
 void ForEachTag(std::string_view text, Visit&& visit) {
-    // Only three bytes change the state. The next of each is found by memchr and looked
-    // for again only once the scan has passed it; inside quotes only the quote counts.
     const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    auto next = [end](const char* from, char c) {
-        const void* p = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
-        return p ? static_cast<const char*>(p) : end;
-    };
-    const char* quote = next(begin, '"');
-    const char* lt = next(begin, '<');
-    const char* gt = next(begin, '>');
+    const std::size_t n = text.size();
     bool inQuotes = false, open = false;
-    const char* start = begin;
-    for (const char* p = begin;;) {
-        if (quote < p) quote = next(p, '"');
-        if (inQuotes) {
-            if (quote == end) break;
-            inQuotes = false;
-            p = quote + 1;
-            continue;
-        }
-        if (lt < p) lt = next(p, '<');
-        if (gt < p) gt = next(p, '>');
-        const char* c = std::min({quote, lt, gt});
-        if (c == end) break;
-        if (c == quote) {
-            inQuotes = true;
-        } else if (c == lt) {
-            start = c;
+    std::size_t start = 0;
+    // One byte that may change the state; false once the visitor has had enough.
+    auto step = [&](std::size_t i) {
+        const char c = begin[i];
+        if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (inQuotes) {
+        } else if (c == '<') {
+            start = i;
             open = true;
-        } else if (open) {  // '>'
-            if (!visit(TTagSpan{static_cast<uint32_t>(start - begin), static_cast<uint32_t>(c + 1 - start)})) return;
+        } else if (c == '>' && open) {
             open = false;
+            return visit(TTagSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(i + 1 - start)});
         }
-        p = c + 1;
+        return true;
+    };
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: the places of the three bytes, in order, from a mask.
+    const __m128i quote = _mm_set1_epi8('"'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, lt)), _mm_cmpeq_epi8(v, gt));
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask; mask &= mask - 1)
+            if (!step(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char c = begin[i];
+        if ((c == '"' || c == '<' || c == '>') && !step(i)) return;
     }
 }
 

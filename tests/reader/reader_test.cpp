@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,6 +231,39 @@ TEST(Reader, CutTagsInOnePass) {
         std::vector<std::string> got;
         for (const TTagSpan& s : CutTags(in)) got.push_back(in.substr(s.Offset, s.Length));
         EXPECT_EQ(got, expected) << in;
+    }
+}
+
+// The tags of random texts of the bytes that matter and a few others, against the rule
+// read byte by byte: "<" opens (again), ">" closes an open tag, a double quote toggles
+// quoting anywhere, and inside quotes nothing else counts. Texts of many sizes, so that
+// tags cross the blocks the scan reads at once.
+TEST(Reader, CutTagsFollowsTheRuleOnRandomTexts) {
+    auto byRule = [](std::string_view t) {
+        std::vector<std::pair<uint32_t, uint32_t>> tags;
+        bool quoted = false, open = false;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            if (t[i] == '"') {
+                quoted = !quoted;
+            } else if (!quoted && t[i] == '<') {
+                start = i;
+                open = true;
+            } else if (!quoted && t[i] == '>' && open) {
+                tags.emplace_back(static_cast<uint32_t>(start), static_cast<uint32_t>(i + 1 - start));
+                open = false;
+            }
+        }
+        return tags;
+    };
+    std::mt19937 random(1216);
+    const std::string_view bytes = "<>\"ab =/\r\n";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 80, ' ');
+        for (char& c : text) c = random() % 3 ? bytes[random() % bytes.size()] : 'x';
+        std::vector<std::pair<uint32_t, uint32_t>> got;
+        for (const TTagSpan& s : CutTags(text)) got.emplace_back(s.Offset, s.Length);
+        ASSERT_EQ(got, byRule(text)) << testing::PrintToString(text);
     }
 }
 
