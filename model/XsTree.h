@@ -388,7 +388,9 @@ public:
     VELMORA_TEXT_PROPERTY(Final);
     uint32_t MinOccurs = 0;
     uint32_t MaxOccurs = 0;
-    bool Nullable = false;
+    // Binding never sets a Boolean property: it keeps its initial value in every node,
+    // and so takes no room in them (an element is 64 bytes, not 72).
+    static constexpr bool Nullable = false;
     VELMORA_TEXT_PROPERTY(SubstitutionGroup);
 };
 

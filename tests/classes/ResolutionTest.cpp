@@ -171,11 +171,16 @@ TEST(FindDeclaration, FirstDeclarationOfTheClassOrASubclassWithTheExactName) {
 TEST(FindDeclaration, EveryNameOfALargeSchemaFindsItsOwnDeclaration) {
     constexpr int kCount = 20000;
     std::string body;
-    for (int i = 0; i < kCount; ++i) body += "<xs:element name=\"e" + std::to_string(i) + "\"/>";
+    for (int i = 0; i < kCount; ++i) {
+        body += "<xs:element name=\"e";
+        body += std::to_string(i);
+        body += "\"/>";
+    }
     TLoaded s(body);
     const TSchemaIndex& index = IndexOf(s.Ctx(), s.Schema());
     for (int i = 0; i < kCount; ++i) {
-        const std::string name = "e" + std::to_string(i);
+        std::string name = std::to_string(i);
+        name.insert(name.begin(), 'e');
         const TXsdIdNameRef* found = index.Declaration(TElement::ClassInfo, name);
         ASSERT_NE(found, nullptr) << name;
         ASSERT_EQ(found->Name(), name);
