@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "generator/ClassList.h"
-#include "model/FlatHash.h"
 #include "model/CustomTree.h"
+#include "model/FlatHash.h"
 #include "model/RunControl.h"
 
 namespace velmora {

@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "generator/ClassTemplates.h"
-#include "model/FlatHash.h"
 #include "generator/Members.h"
 #include "generator/Names.h"
 #include "generator/NodeKind.h"
 #include "generator/NodeOperations.h"
 #include "generator/UnitNames.h"
 #include "generator/Walk.h"
-#include "model/Walk.h"
+#include "model/FlatHash.h"
 #include "model/HugePages.h"
 #include "model/Text.h"
+#include "model/Walk.h"
 
 namespace velmora {
 

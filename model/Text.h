@@ -2,8 +2,8 @@
 // folded for A to Z only.
 #pragma once
 
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
