@@ -580,23 +580,25 @@ constexpr std::array<bool, 256> kEndsLocalName = [] {
     return t;
 }();
 
-// A tag as CutTags cuts it ("<" to ">") that opens with "<xs:" or "</xs:": its kind
-// and local name, as ClassifyTag and LocalName give them, in one pass over the name.
-// False for any other tag.
+// A tag as CutTags cuts it ("<" to ">") that opens with "<xs:", "<xsd:", "</xs:" or
+// "</xsd:": its kind and local name, as ClassifyTag and LocalName give them, in one pass
+// over the name. False for any other tag.
 bool ClassifyPlainXsdTag(std::string_view tag, TTagKind& Kind, std::string_view& Name) {
     const std::size_t n = tag.size();
     if (n < 5 || tag[0] != '<' || tag[n - 1] != '>') return false;
     const bool closing = tag[1] == '/';
-    const std::size_t p = closing ? 2 : 1;
-    if (n < p + 4 || tag[p] != 'x' || tag[p + 1] != 's' || tag[p + 2] != ':') return false;
+    const std::size_t p = closing ? 2 : 1;  // the prefix
+    if (n < p + 4 || tag[p] != 'x' || tag[p + 1] != 's') return false;
+    const std::size_t colon = tag[p + 2] == 'd' ? p + 3 : p + 2;
+    if (colon + 1 >= n || tag[colon] != ':') return false;
     const bool endsEmpty = tag[n - 2] == '/';
     if (closing)
         Kind = endsEmpty ? TTagKind::tagOther : TTagKind::tagClose;
     else
         Kind = endsEmpty ? TTagKind::tagEmpty : TTagKind::tagOpen;
-    std::size_t e = p + 3;
+    std::size_t e = colon + 1;
     while (e < n && !kEndsLocalName[static_cast<unsigned char>(tag[e])]) ++e;
-    Name = tag.substr(p + 3, e - (p + 3));
+    Name = tag.substr(colon + 1, e - (colon + 1));
     return true;
 }
 

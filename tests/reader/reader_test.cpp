@@ -100,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"start tags broken over lines",
                  "<xs:schema\r\n  xmlns:xs=\"x\">\r\n<xs:documentation\r\n>\"</xs:documentation>\"<xs:element\r\n\tname=\"a\"/>\r\n</xs:schema>",
                  "TSchema\r\n-TElement\r\n"},
+        TreeCase{"any prefix that starts with xs, and the local name after its first colon, in any case",
+                 R"(<xsd:schema><xsd:Element name="a"/><xsdx:element/><xsx:element/><xs:x:element/><xs:/><xsd:/>)"
+                 R"(<xsd:sequence></xsd:sequence></xsd:schema>)",
+                 "TSchema\r\n-TElement\r\n-TElement\r\n-TElement\r\n-TSequence\r\n"},
         TreeCase{"closing tags are not compared with their opening tags",
                  R"(<xs:schema><xs:element name="a"></xs:attribute><xs:element name="b"/></xs:schema>)",
                  "TSchema\r\n-TElement\r\n-TElement\r\n"}));
