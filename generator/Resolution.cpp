@@ -1,7 +1,11 @@
 #include "generator/Resolution.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "generator/ClassTemplates.h"
@@ -171,13 +175,18 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
     // it indexed, and the run of its name. Copies of a node share its records (and its
     // class), so these answers: a family that includes one document in many places
     // reads and hashes each name of it once, not once per copy.
+    // Room for the copies of large documents; taken zeroed from the system, so that a
+    // small tree touches only the few pages it uses.
     struct TNameMemo {
-        const TNodePropertyRec* Records = nullptr;
-        bool Indexed = false;
-        uint32_t Run = 0;
+        const TNodePropertyRec* Records;
+        bool Indexed;
+        uint32_t Run;
     };
-    constexpr std::size_t kNameMemos = 4096;
-    std::vector<TNameMemo> memos(kNameMemos);
+    static_assert(std::is_trivially_default_constructible_v<TNameMemo>, "zeroed memory is empty memos");
+    constexpr std::size_t kNameMemos = 65536;
+    const std::unique_ptr<TNameMemo[], decltype(&std::free)> memos(
+        static_cast<TNameMemo*>(std::calloc(kNameMemos, sizeof(TNameMemo))), &std::free);
+    if (!memos) throw std::bad_alloc();
     uint32_t last = 0;
     Count = 0;
     Numbered = Top.Number == Count++;  // the walk goes below Top
