@@ -12,11 +12,13 @@ namespace {
 
 using test::TLoaded;
 
+struct NameCase {
+    const char* name;
+    const char* expected;
+};
+
 TEST(IdentifierName, ReservedWordsGetTwoUnderscoresWhateverTheirCase) {
-    const struct {
-        const char* name;
-        const char* expected;
-    } cases[] = {
+    const NameCase cases[] = {
         {"type", "type__"}, {"Class", "Class__"}, {"TRUE", "TRUE__"}, {"record", "record__"},
         {"End", "End__"},   {"typed", "typed"},   {"Type_", "Type_"}, {"", ""},
     };
@@ -25,10 +27,7 @@ TEST(IdentifierName, ReservedWordsGetTwoUnderscoresWhateverTheirCase) {
 
 // A byte outside A-Z, a-z, 0-9 and "_" becomes "_", one for each UTF-8 character.
 TEST(IdentifierName, OtherBytesBecomeOneUnderscorePerCharacter) {
-    const struct {
-        const char* name;
-        const char* expected;
-    } cases[] = {
+    const NameCase cases[] = {
         {"a-b.c", "a_b_c"},     {"Größe", "Gr__e"},   {"\xE2\x82\xACx", "_x"},       {"x\x80y", "x_y"},
         {"\xC3\xB6\x80z", "_z"}, {"\xC3\xB6" "a\x80", "_a_"}, {"plain_Name9", "plain_Name9"}, {"..", "__"}, {"", ""},
     };
