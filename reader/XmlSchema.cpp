@@ -248,6 +248,17 @@ TTagKind ClassifyTag(std::string_view tag) {
     return TTagKind::tagOther;
 }
 
+namespace {
+
+// The bytes that end a local name: "/", "<", ">" and the blanks.
+constexpr std::array<bool, 256> kEndsLocalName = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : std::string_view("/<> \t\r\n")) t[c] = true;
+    return t;
+}();
+
+}  // namespace
+
 // The name after the first ":" outside quotes, up to "/", "<", ">" or any blank (a tab
 // or a line break ends it too: long start tags are broken over lines).
 std::string_view LocalName(std::string_view tag) {
@@ -261,11 +272,7 @@ std::string_view LocalName(std::string_view tag) {
     if (i == tag.size()) return {};
     const std::size_t b = i + 1;
     std::size_t e = b;
-    while (e < tag.size()) {
-        const char c = tag[e];
-        if (c == '/' || c == '<' || c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
-        ++e;
-    }
+    while (e < tag.size() && !kEndsLocalName[static_cast<unsigned char>(tag[e])]) ++e;
     return tag.substr(b, e - b);
 }
 
@@ -573,13 +580,6 @@ const TTagNames& TagNames() {
     return names;
 }
 
-// The bytes that end a local name (see LocalName).
-constexpr std::array<bool, 256> kEndsLocalName = [] {
-    std::array<bool, 256> t{};
-    for (unsigned char c : std::string_view("/<> \t\r\n")) t[c] = true;
-    return t;
-}();
-
 // A tag as CutTags cuts it ("<" to ">") that opens with "<xs:", "<xsd:", "</xs:" or
 // "</xsd:": its kind and local name, as ClassifyTag and LocalName give them, in one pass
 // over the name. False for any other tag.
@@ -615,12 +615,13 @@ TTagAction ActionOf(std::string_view tag, const TXsdBinding& Binding) {
     constexpr uint8_t kOther = static_cast<uint8_t>(TTagKind::tagOther);
     TTagKind kind;
     std::string_view name;
-    if (ClassifyPlainXsdTag(tag, kind, name)) {
-    } else if (IsXsdTag(tag)) {
-        kind = ClassifyTag(tag);
-        name = LocalName(tag);
-    } else {
-        kind = ClassifyBoundTag(tag, Binding, name);
+    if (!ClassifyPlainXsdTag(tag, kind, name)) {
+        if (IsXsdTag(tag)) {
+            kind = ClassifyTag(tag);
+            name = LocalName(tag);
+        } else {
+            kind = ClassifyBoundTag(tag, Binding, name);
+        }
     }
     if (kind == TTagKind::tagOther) return {nullptr, kOther};
     const TTagNames::TEntry* known = TagNames().Find(name);
