@@ -1,7 +1,7 @@
 // Class tests on tree nodes through the node class tables. A dynamic_cast climbs the
 // C++ class hierarchy comparing type names at every level; the generator asks such
-// questions millions of times on a large schema, so it follows the table chain of the
-// node's class instead (a few pointer comparisons).
+// questions millions of times on a large schema, so it looks in the chain of the node's
+// class at the depth of the class asked for instead (one comparison).
 #pragma once
 
 #include "model/XsTree.h"
@@ -14,9 +14,8 @@ inline const TNodeClassInfo* ClassInfoOf(const TNodeItem* Node) { return Node ? 
 // Is the node of class T or of a class derived from it?
 template <class T>
 inline bool NodeIs(const TNodeItem* Node) {
-    for (const TNodeClassInfo* cls = ClassInfoOf(Node); cls; cls = cls->Base)
-        if (cls == &T::ClassInfo) return true;
-    return false;
+    const TNodeClassInfo* cls = ClassInfoOf(Node);
+    return cls && cls->Derives(T::ClassInfo);
 }
 
 template <class T>

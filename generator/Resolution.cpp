@@ -32,11 +32,7 @@ const char kComplexTypeKind = 0;
 const char kNamedTypeKind = 0;
 const char kSimpleTypeKind = 0;
 
-bool DerivesFrom(const TNodeClassInfo* Class, const TNodeClassInfo& Base) {
-    for (; Class; Class = Class->Base)
-        if (Class == &Base) return true;
-    return false;
-}
+bool DerivesFrom(const TNodeClassInfo* Class, const TNodeClassInfo& Base) { return Class && Class->Derives(Base); }
 
 // What the index holds: simple types, complex types, and declarations (Ref empty);
 // and where a schema root starts. The class's part of the answer, one climb of its

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <forward_list>
 #include <memory>
@@ -102,6 +103,17 @@ const TPropInfo kWhiteSpaceProps[] = {POTHER(Value, TPropKind::WhiteSpace)};
 #undef POTHER
 
 }  // namespace
+
+std::array<const TNodeClassInfo*, kNodeClassChain> NodeClassChain(const TNodeClassInfo* Base,
+                                                                  const TNodeClassInfo* Self) {
+    std::array<const TNodeClassInfo*, kNodeClassChain> chain{};
+    const std::size_t depth = Base ? Base->Depth + 1u : 0;
+    // A deeper class is a programming error that every run would show at start.
+    if (depth >= kNodeClassChain) std::abort();
+    if (Base) chain = Base->Chain;
+    chain[depth] = Self;
+    return chain;
+}
 
 #define PROPS(arr) arr, std::size(arr)
 #define NOPROPS nullptr, 0

@@ -6,6 +6,7 @@
 // whoever loads a tree keeps the text alive as long as the tree.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <forward_list>
 #include <memory>
@@ -44,6 +45,16 @@ struct TPropInfo {
     void (*SetCardinal)(TXsdNode&, uint32_t);        // Cardinal properties
 };
 
+struct TNodeClassInfo;
+
+// Classes stand at most this deep below TXsdNode (TElement is at depth 6): the chain
+// of a class's bases fits in a fixed array.
+inline constexpr std::size_t kNodeClassChain = 8;
+
+// Base's chain with Self after it: the classes from TXsdNode down to Self, then nulls.
+std::array<const TNodeClassInfo*, kNodeClassChain> NodeClassChain(const TNodeClassInfo* Base,
+                                                                  const TNodeClassInfo* Self);
+
 struct TNodeClassInfo {
     const char* Name;             // TElement, TComplexType, ...
     const TNodeClassInfo* Base;   // nullptr for TXsdNode
@@ -58,6 +69,13 @@ struct TNodeClassInfo {
     // The size of a node of this class (classes made from tags; 0 for the others): a
     // load counting its final size counts this much at least for each node.
     std::size_t Size = 0;
+    // Filled from Base, whose table is defined first: the depth below TXsdNode and the
+    // chain of classes down to this one, so that testing a class is one comparison.
+    uint8_t Depth = Base ? uint8_t(Base->Depth + 1) : 0;
+    std::array<const TNodeClassInfo*, kNodeClassChain> Chain = NodeClassChain(Base, this);
+
+    // Is this class Other or derived from it?
+    bool Derives(const TNodeClassInfo& Other) const { return Chain[Other.Depth] == &Other; }
 };
 
 // The property of that name (ASCII case ignored) declared by the class or a base, or nullptr.
@@ -651,14 +669,12 @@ std::string_view StripPrefix(std::string_view value);
 std::string_view XsdToDelphiType(std::string_view value);
 
 // Small checks used all over: is node n of class T (or derived)? Answered from the
-// class table chain (a few pointer compares), not by dynamic_cast: the generator asks
-// this for nearly every node it meets.
+// class table chain (one comparison), not by dynamic_cast: the generator asks this for
+// nearly every node it meets.
 template <class T>
 inline bool Is(const TNodeItem* n) {
-    if (!n) return false;
-    for (const TNodeClassInfo* c = n->NodeClass(); c; c = c->Base)
-        if (c == &T::ClassInfo) return true;
-    return false;
+    const TNodeClassInfo* c = n ? n->NodeClass() : nullptr;
+    return c && c->Derives(T::ClassInfo);
 }
 template <class T>
 inline T* As(TNodeItem* n) {

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "model/CustomTree.h"
@@ -141,4 +144,26 @@ TEST(NodeTree, DeepTreesListAndFreeWithoutRecursion) {
         t.root.Clear();
         EXPECT_EQ(t.root.Count(), 0u);
     }
+}
+
+// A class test answers from the class's chain: for every class made from a tag and every
+// class of the tables, it must agree with climbing the bases one by one.
+TEST(NodeTree, ClassTestsAgreeWithTheBaseChain) {
+    std::vector<const TNodeClassInfo*> all;
+    for (const TNodeClassInfo* cls : NodeClassRegistry())
+        for (const TNodeClassInfo* c = cls; c; c = c->Base)
+            if (std::find(all.begin(), all.end(), c) == all.end()) all.push_back(c);
+    ASSERT_GT(all.size(), NodeClassRegistry().size());  // the abstract bases are there too
+    for (const TNodeClassInfo* cls : all) {
+        for (const TNodeClassInfo* other : all) {
+            bool climbed = false;
+            for (const TNodeClassInfo* c = cls; c; c = c->Base) climbed = climbed || c == other;
+            EXPECT_EQ(cls->Derives(*other), climbed) << cls->Name << " / " << other->Name;
+        }
+    }
+    const TElement element;
+    EXPECT_TRUE(Is<TXsdAttributeElement>(&element));
+    EXPECT_TRUE(Is<TXsdNode>(&element));
+    EXPECT_FALSE(Is<TAttribute>(&element));
+    EXPECT_FALSE(Is<TElement>(nullptr));
 }
