@@ -69,13 +69,19 @@ std::string_view TNodeArena::Keep(std::string_view Text) {
 // ---------------------------------------------------------------------------
 
 void TNodeItem::operator delete(TNodeItem* Item, std::destroying_delete_t) {
-    const bool inArena = Item->FLastAndArena & kInArena;
+    const bool inArena = Item->FInArena;
     Item->~TNodeItem();
     if (!inArena) ::operator delete(Item);
 }
 
 // The subtree is released by TNodeCollection::Clear, the only path that frees nodes.
 TNodeItem::~TNodeItem() = default;
+
+TNodeItem* TNodeItem::LastChild() const {
+    TNodeItem* c = FFirst;
+    while (c && c->Next) c = c->Next;
+    return c;
+}
 
 TNodeItem* TNodeItem::Child(std::size_t i) const {
     TNodeItem* c = FFirst;
@@ -112,7 +118,6 @@ void TNodeCollection::Clear() {
             TNodeItem* parent = n->Parent;
             TNodeItem* next = n->Next;
             parent->FFirst = next;
-            if (!next) parent->SetLastChild(nullptr);
             delete n;
             n = next ? next : parent;
         }

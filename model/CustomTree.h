@@ -74,9 +74,10 @@ private:
     std::size_t FLimit = SIZE_MAX;
 };
 
-// A node of the tree. Its children are an intrusive list (first and last child, each
-// child's next sibling and parent): a node holds no container of its own, and a leaf
-// costs no allocation beyond the node.
+// A node of the tree. Its children are an intrusive list (first child, each child's
+// next sibling and parent): a node holds no container of its own, and a leaf costs no
+// allocation beyond the node. Whoever appends children in order knows the last one, so
+// the node keeps no link to it.
 class TNodeItem {
 public:
     TNodeItem() = default;
@@ -98,7 +99,7 @@ public:
         static_assert(alignof(T) <= TNodeArena::kAlign, "the arena aligns nodes to 8 bytes");
         if (!Arena) return new T(std::forward<Args>(args)...);
         T* node = new (*Arena) T(std::forward<Args>(args)...);
-        node->FLastAndArena |= kInArena;
+        node->FInArena = true;
         return node;
     }
 
@@ -110,13 +111,15 @@ public:
     // True when the node has a child.
     bool HasChildren() const { return FFirst != nullptr; }
     TNodeItem* FirstChild() const { return FFirst; }
-    TNodeItem* LastChild() const { return reinterpret_cast<TNodeItem*>(FLastAndArena & ~kInArena); }
-    // Child i (0-based) or nullptr, and the number of children: both walk the sibling
-    // list, so a loop over the children follows Next instead.
+    // The last child, child i (0-based) or nullptr, and the number of children: each
+    // walks the sibling list, so a loop over the children follows Next instead.
+    TNodeItem* LastChild() const;
     TNodeItem* Child(std::size_t i) const;
     std::size_t ChildCount() const;
-    // Appends Item (a node in no tree) as the last child.
-    void AddChild(TNodeItem* Item);
+    // Appends Item (a node in no tree) as the last child. After: a child of this node to
+    // look for the last one from (the first child when null); a builder that passes the
+    // child it appended last appends in constant time.
+    void AddChild(TNodeItem* Item, TNodeItem* After = nullptr);
 
     // Pre-order number below the top of its tree (the top is 0), set by NumberTree.
     uint32_t Number = 0;
@@ -128,21 +131,16 @@ protected:
 
 private:
     friend class TNodeCollection;
-    void SetLastChild(TNodeItem* Last) {
-        FLastAndArena = reinterpret_cast<std::uintptr_t>(Last) | (FLastAndArena & kInArena);
-    }
+    // Whether this node's memory is an arena's (set by Make). It stands in the four
+    // bytes after Number that the links' alignment leaves free.
+    bool FInArena = false;
 
 public:
     TNodeItem* Parent = nullptr;
     TNodeItem* Next = nullptr;
 
 private:
-    // The lowest bit of the last child's address (always 0: nodes are aligned) tells
-    // whether this node's memory is an arena's (set by Make): a flag beside the links
-    // would take 8 bytes of every node.
-    static constexpr std::uintptr_t kInArena = 1;
     TNodeItem* FFirst = nullptr;
-    std::uintptr_t FLastAndArena = 0;
 };
 
 // The root nodes of a tree (a loaded tree has one; hand-built trees in tests may have
@@ -174,13 +172,15 @@ private:
 // recursion); returns the number of nodes. A finished load numbers each of its roots.
 uint32_t NumberTree(TNodeItem& Top);
 
-inline void TNodeItem::AddChild(TNodeItem* Item) {
+inline void TNodeItem::AddChild(TNodeItem* Item, TNodeItem* After) {
     Item->Parent = this;
-    if (TNodeItem* last = LastChild())
-        last->Next = Item;
-    else
+    TNodeItem* last = After ? After : FFirst;
+    if (!last) {
         FFirst = Item;
-    SetLastChild(Item);
+        return;
+    }
+    while (last->Next) last = last->Next;
+    last->Next = Item;
 }
 
 }  // namespace velmora

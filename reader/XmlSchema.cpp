@@ -39,6 +39,10 @@ struct TXmlSchema::Walk {
     // opening tag that makes none (an unknown element name) has its closing tag passed
     // over too, so that opening and closing tags stay balanced.
     std::vector<bool> Opened;
+    // The child this walk appended last to the node it stands at, or null: where the next
+    // node is appended goes from there (a walk of an include's document below may have
+    // appended more since).
+    TNodeItem* Last = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -799,10 +803,13 @@ void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* S
         switch (static_cast<TTagKind>(action.Kind)) {
             case TTagKind::tagOpen:
                 walk.Opened.push_back(action.Class != nullptr);
-                if (action.Class) current = CreateNode(walk, current, *action.Class, tag, once = nullptr);
+                if (action.Class) {
+                    current = CreateNode(walk, current, *action.Class, tag, once = nullptr);
+                    walk.Last = nullptr;
+                }
                 break;
             case TTagKind::tagEmpty:
-                if (action.Class) CreateNode(walk, current, *action.Class, tag, once = nullptr);
+                if (action.Class) walk.Last = CreateNode(walk, current, *action.Class, tag, once = nullptr);
                 break;
             case TTagKind::tagClose:
                 if (!walk.Opened.empty()) {
@@ -811,6 +818,7 @@ void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* S
                     if (!madeNode) break;
                 }
                 // Each closing tag climbs exactly one level; above the top it stays nil.
+                walk.Last = current;
                 current = current ? current->Parent : nullptr;
                 break;
             case TTagKind::tagOther:
@@ -834,13 +842,19 @@ void TXmlSchema::WalkSteps(Walk& walk, Document& doc, std::size_t First, TNodeIt
     for (std::size_t i = First; i < doc.Steps.size(); ++i) {
         const Document::Step& step = doc.Steps[i];
         if (!step.Class) {  // each closing tag climbs exactly one level; above the top it stays nil
+            walk.Last = current;
             current = current ? current->Parent : nullptr;
             continue;
         }
         const TTagSpan span = doc.Tags[step.Tag];
         TXsdNode* node =
             CreateNode(walk, current, *step.Class, text.substr(span.Offset, span.Length), KeepMade ? doc.Made[i] : (once = nullptr));
-        if (step.Opens) current = node;
+        if (step.Opens) {
+            current = node;
+            walk.Last = nullptr;
+        } else {
+            walk.Last = node;
+        }
     }
 }
 
@@ -901,7 +915,7 @@ TXsdNode* TXmlSchema::MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassIn
     const bool copy = Made && cls.Clone;
     TXsdNode* node = copy ? cls.Clone(FArena.get(), *Made) : cls.Create(FArena.get());
     if (Parent)
-        Parent->AddChild(node);
+        Parent->AddChild(node, walk.Last);
     else
         FRoot->Add(node);
     // Nodes are made in document order, each as the last child of a node on the path the

@@ -118,9 +118,9 @@ TEST(LoadLimits, AnAmplifyingFamilyEndsBeforeItsTreeGrows) {
         std::string Error;  // empty: the load completes
     };
     const Case cases[] = {
-        // The budget is passed at a tag of d29.xsd (an include or its schema), the node
-        // limit within d30.xsd's elements.
-        {30, 32u << 20, limits::kMaxTreeNodes, "The load takes more than 32 MiB of memory (the memory budget) in d29.xsd"},
+        // The budget and the node limit are each passed within d30.xsd's elements (where
+        // exactly moves with the size of a node).
+        {30, 32u << 20, limits::kMaxTreeNodes, "The load takes more than 32 MiB of memory (the memory budget) in d30.xsd"},
         {30, std::size_t(64) << 30, limits::kMaxTreeNodes,
          "The tree grows past " + std::to_string(limits::kMaxTreeNodes) + " nodes (the node limit) in d30.xsd"},
         // 2^10 walks of d10 (65 nodes each) and 2 * 1023 include nodes, 1023 schema nodes.
