@@ -62,7 +62,8 @@ void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view F
 }
 
 template <class TRead>
-TXmlSchema::Document& TXmlSchema::CachedDocument(const std::string& Key, std::string_view FileName, TRead&& Read) {
+TXmlSchema::Document& TXmlSchema::CachedDocument(const std::string& Key, std::string_view FileName, TRead&& Read,
+                                                 const std::optional<TXsdBinding>* Settled) {
     if (FCache) {
         auto it = FCache->FByLocation.find(Key);
         if (it != FCache->FByLocation.end()) {
@@ -74,7 +75,8 @@ TXmlSchema::Document& TXmlSchema::CachedDocument(const std::string& Key, std::st
             return *it->second;
         }
     }
-    Document& doc = AddDocument(Read(), FileName, true);
+    std::string text = Read();
+    Document& doc = AddDocument(std::move(text), FileName, true, Settled && *Settled ? &**Settled : nullptr);
     if (FCache) FCache->FByLocation.emplace(Key, FDocuments.back());
     return doc;
 }
@@ -89,12 +91,15 @@ TXmlSchema::Document& TXmlSchema::LocalDocument(const std::string& Path, bool Is
     if (auto it = FByLocation.find(key); it != FByLocation.end()) {
         doc = it->second;
     } else {
+        std::optional<TXsdBinding> settled;
         doc = &CachedDocument(key, Path, [&] {
             // Read as a text file: its line breaks become CR LF, and it ends with one.
             // Comments and documentation are cut first: in a documented family they are
             // most of the bytes. (A cut never joins a CR to an LF: its markers stay.)
             std::string raw = FSource->ReadFile(Path);
-            PreprocessInPlace(raw);
+            bool done = false;
+            const TXsdBinding binding = PreprocessInPlace(raw, &done);
+            if (done) settled = binding;
             // The limit holds for the text as it will be kept, its final CR LF included.
             const std::size_t max = FLoadLimits.MaxDocumentBytes;
             std::string text;
@@ -107,7 +112,7 @@ TXmlSchema::Document& TXmlSchema::LocalDocument(const std::string& Path, bool Is
             raw = std::string();
             if (!text.empty() && !EndsWith(text, CRLF)) text += CRLF;
             return text;
-        });
+        }, &settled);
         FByLocation.emplace(std::move(key), doc);
     }
     FByLocation.emplace(std::move(asBuilt), doc);

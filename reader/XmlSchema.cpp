@@ -71,7 +71,12 @@ std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from
 // Removes, in place, what stands between every Open marker and the first Close marker
 // after it; both markers stay. An Open marker with no Close after it leaves the rest
 // as it is. The text only shrinks, so the kept pieces move down within the buffer.
-void CutBetween(std::string& text, std::string_view open, std::string_view close) {
+// Answers whether it removed anything.
+//
+// A second cut with the same markers removes nothing: each kept Open marker has its
+// Close marker right after it, and the joins make no marker (none of them holds a line
+// break, so changing the line breaks between the two cuts makes none either).
+bool CutBetween(std::string& text, std::string_view open, std::string_view close) {
     const std::string_view src(text);
     std::size_t write = 0, read = 0;
     auto keep = [&](std::size_t to) {  // keeps [read, to)
@@ -88,7 +93,9 @@ void CutBetween(std::string& text, std::string_view open, std::string_view close
         p = Find(src, open, q + close.size());
     }
     keep(src.size());
+    const bool cut = write != src.size();
     text.resize(write);
+    return cut;
 }
 
 }  // namespace
@@ -206,14 +213,18 @@ TXsdBinding FindXsdBinding(std::string_view text) {
 // Comments first, then the content of documentation elements of either prefix: three
 // cuts in this order, each one pass over one buffer. Then the documentation elements
 // as the document's own binding writes them.
-TXsdBinding PreprocessInPlace(std::string& t) {
+TXsdBinding PreprocessInPlace(std::string& t, bool* Settled) {
+    // The three fixed cuts cannot make each other's markers (none of them ends inside
+    // another's, nor does a join spell one), so after them all three find nothing more.
     CutBetween(t, "<!--", "-->");
     CutBetween(t, "<xsd:documentation>", "</xsd:documentation>");
     CutBetween(t, "<xs:documentation>", "</xs:documentation>");
     TXsdBinding binding = FindXsdBinding(t);
-    if (binding.Default) CutBetween(t, "<documentation>", "</documentation>");
+    bool cut = false;
+    if (binding.Default) cut = CutBetween(t, "<documentation>", "</documentation>");
     if (!binding.Prefix.empty())
-        CutBetween(t, "<" + binding.Prefix + "documentation>", "</" + binding.Prefix + "documentation>");
+        cut = CutBetween(t, "<" + binding.Prefix + "documentation>", "</" + binding.Prefix + "documentation>") || cut;
+    if (Settled) *Settled = !cut;
     return binding;
 }
 
@@ -757,14 +768,15 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     if (FControl) FControl->Nodes.store(FNodes, std::memory_order_relaxed);
 }
 
-TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view FileName, bool Included) {
+TXmlSchema::Document& TXmlSchema::AddDocument(std::string Text, std::string_view FileName, bool Included,
+                                              const TXsdBinding* Settled) {
     if (FControl) {
         FControl->ThrowIfCancelled();
         FControl->Documents.fetch_add(1, std::memory_order_relaxed);
     }
     auto doc = std::make_shared<Document>();
     doc->Text = std::move(Text);
-    doc->Binding = PreprocessInPlace(doc->Text);
+    doc->Binding = Settled ? *Settled : PreprocessInPlace(doc->Text);
     if (doc->Text.size() > FLoadLimits.MaxDocumentBytes)
         throw ELimitError("The schema " + HideUserInfo(FileName) + " is larger than " +
                           ByteCountText(FLoadLimits.MaxDocumentBytes) + " (the document size limit)");

@@ -48,7 +48,10 @@ TXsdBinding FindXsdBinding(std::string_view text);
 // them (<documentation>, <p:documentation>), out of the text. The markers and tags stay.
 std::string Preprocess(std::string_view text);
 // The same cuts on a text the caller owns, in its own buffer; returns the text's binding.
-TXsdBinding PreprocessInPlace(std::string& text);
+// Settled, where given, tells whether the cuts would find nothing more to cut in the
+// result, its line breaks changed or not: so where no documentation element written the
+// binding's own way had content to cut (its cut may change what the binding reads).
+TXsdBinding PreprocessInPlace(std::string& text, bool* Settled = nullptr);
 
 // A tag as cut from the text: its offset and length (from "<" to ">").
 struct TTagSpan {
@@ -216,11 +219,15 @@ private:
     struct Walk;
 
     // Preprocesses and cuts the text; an included document (walked perhaps many times)
-    // also gets its tag actions.
-    Document& AddDocument(std::string Text, std::string_view FileName, bool Included);
+    // also gets its tag actions. Settled: the binding of a text preprocessed already,
+    // which preprocessing again would not change (see PreprocessInPlace).
+    Document& AddDocument(std::string Text, std::string_view FileName, bool Included,
+                          const TXsdBinding* Settled = nullptr);
     // The document Key names, from the shared cache, read by Read when it is not there.
+    // Read may set *Settled to the binding of the text it gives (see AddDocument).
     template <class TRead>
-    Document& CachedDocument(const std::string& Key, std::string_view FileName, TRead&& Read);
+    Document& CachedDocument(const std::string& Key, std::string_view FileName, TRead&& Read,
+                             const std::optional<TXsdBinding>* Settled = nullptr);
     Document& LocalDocument(const std::string& Path, bool IsImport);
     Document& RemoteDocument(const std::string& Url);
 

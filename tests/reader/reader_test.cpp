@@ -219,6 +219,43 @@ TEST(Reader, Preprocess) {
         EXPECT_EQ(Preprocess(c.in), c.out) << c.in;
 }
 
+// A text the cuts call settled is read as it is, its line breaks changed, without
+// cutting again: cutting again must leave it and its binding as they are. Random texts
+// of markers, schema tags, line breaks and letters, most not settled.
+TEST(Reader, PreprocessingASettledTextAgainChangesNothing) {
+    const std::vector<std::string> pieces = {
+        "<!--", "-->", "-", "!", "<", ">", "a", "\r", "\n", "\r\n", "\"",
+        "<xsd:documentation>", "</xsd:documentation>", "<xs:documentation>", "</xs:documentation>",
+        "<documentation>", "</documentation>", "<p:documentation>", "</p:documentation>",
+        "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">",
+        "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\">",
+        "<p:schema xmlns:p=\"http://www.w3.org/2001/XMLSchema\">",
+    };
+    std::mt19937 random(20261216);
+    std::size_t settledTexts = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 14);
+        for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+        bool settled = false;
+        const TXsdBinding first = PreprocessInPlace(text, &settled);
+        if (!settled) continue;
+        ++settledTexts;
+        std::string again = NormalizeLineBreaks(text, SIZE_MAX);
+        const std::string normalized = again;
+        const TXsdBinding second = PreprocessInPlace(again);
+        ASSERT_EQ(again, normalized) << text;
+        ASSERT_EQ(second.Default, first.Default) << text;
+        ASSERT_EQ(second.Prefix, first.Prefix) << text;
+    }
+    EXPECT_GT(settledTexts, 1000u);
+    // Content cut from a documentation element written the binding's way: not settled.
+    std::string bound = "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\"><documentation>x</documentation>";
+    bool settled = true;
+    PreprocessInPlace(bound, &settled);
+    EXPECT_FALSE(settled);
+}
+
 TEST(Reader, CutTagsInOnePass) {
     const std::string text = R"(x<a "<>"><b <c>d>e"<f>"<g/>)";
     std::vector<std::string> tags;
