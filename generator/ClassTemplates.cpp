@@ -116,18 +116,43 @@ constexpr std::array<std::string_view, 66> kReservedWords = {
     "or", "packed", "procedure", "program", "property", "raise", "record", "repeat",
     "resourcestring", "set", "shl", "shr", "string", "then", "threadvar", "to",
     "true", "try", "type", "unit", "until", "uses", "var", "while", "with", "xor"};
-static_assert(std::is_sorted(kReservedWords.begin(), kReservedWords.end()), "binary search needs sorted words");
 
 constexpr std::size_t kLongestReservedWord = 14;  // "initialization", "resourcestring"
+
+// The words in buckets by length and first letter: a name is compared with the one or
+// two words of its bucket only (the test asks this for every member name).
+struct TReservedBuckets {
+    static constexpr std::size_t kBuckets = (kLongestReservedWord + 1) * 26;
+    static constexpr std::size_t BucketOf(std::size_t Length, char First) {
+        return Length * 26 + static_cast<std::size_t>(First - 'a');
+    }
+    std::array<std::string_view, kReservedWords.size()> Words{};
+    std::array<uint8_t, kBuckets + 1> Start{};  // bucket b holds Words[Start[b], Start[b + 1])
+};
+
+constexpr TReservedBuckets kReservedBuckets = [] {
+    TReservedBuckets t;
+    std::array<uint8_t, TReservedBuckets::kBuckets + 1> count{};
+    for (std::string_view word : kReservedWords) ++count[TReservedBuckets::BucketOf(word.size(), word[0]) + 1];
+    for (std::size_t b = 0; b < TReservedBuckets::kBuckets; ++b) t.Start[b + 1] = static_cast<uint8_t>(t.Start[b] + count[b + 1]);
+    std::array<uint8_t, TReservedBuckets::kBuckets> filled{};
+    for (std::string_view word : kReservedWords) {
+        const std::size_t b = TReservedBuckets::BucketOf(word.size(), word[0]);
+        t.Words[t.Start[b] + filled[b]++] = word;
+    }
+    return t;
+}();
 
 }  // namespace
 
 bool IsReservedWord(std::string_view Name) {
     if (Name.empty() || Name.size() > kLongestReservedWord) return false;
-    char buffer[kLongestReservedWord];
-    for (std::size_t i = 0; i < Name.size(); ++i) buffer[i] = LowerAscii(Name[i]);
-    const std::string_view lowered(buffer, Name.size());
-    return std::binary_search(kReservedWords.begin(), kReservedWords.end(), lowered);
+    const char first = LowerAscii(Name[0]);
+    if (first < 'a' || first > 'z') return false;
+    const std::size_t bucket = TReservedBuckets::BucketOf(Name.size(), first);
+    for (std::size_t i = kReservedBuckets.Start[bucket]; i < kReservedBuckets.Start[bucket + 1]; ++i)
+        if (SameText(Name, kReservedBuckets.Words[i])) return true;
+    return false;
 }
 
 }  // namespace velmora

@@ -45,24 +45,23 @@ namespace {
 bool IsReservedMemberName(std::string_view Name) {
     for (std::string_view reserved :
          {"create", "include", "fserializationoptions", "xoattributeonlastmember", "xoinlinearrays", "xoholderclass"})
-        if (SameText(Name, reserved)) return true;
+        if (Name.size() == reserved.size() && SameText(Name, reserved)) return true;
     return false;
 }
 
 }  // namespace
 
 bool TMemberNames::Free(std::string_view Ident) const {
-    std::string field = "F";
-    field += Ident;
-    return !IsReservedMemberName(Ident) && !IsReservedMemberName(field) && !FNames.Contains(Ident) &&
-           !FNames.Contains(field);
+    if (IsReservedMemberName(Ident) || FNames.Contains(Ident)) return false;
+    FField.assign(1, 'F').append(Ident);
+    return !IsReservedMemberName(FField) && !FNames.Contains(FField);
 }
 
 std::string TMemberNames::Take(std::string Ident) {
     std::string name = Ident;
     for (int n = 2; !Free(name); ++n) name = Ident + "_" + std::to_string(n);
     FNames.Insert(name);
-    FNames.Insert("F" + name);
+    FNames.Insert(FField);  // "F" + name, as Free left it
     return name;
 }
 

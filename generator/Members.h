@@ -43,8 +43,10 @@ public:
     const std::string Class;
 
 private:
+    // Whether Ident and its field's name are free; leaves the field's name in FField.
     bool Free(std::string_view Ident) const;
     TNoCaseSet FNames;
+    mutable std::string FField;
 };
 
 // Where member lines go: the field lines of a class's private section and the property

@@ -74,6 +74,9 @@ TEST(ClassTemplates, ReservedWordsIgnoreCase) {
         {"false", true},  {"end", true},      {"Begin", true},   {"and", true},    {"xor", true},
         {"resourcestring", true}, {"of", true}, {"String", true}, {"Types", false}, {"ends", false},
         {"Color", false}, {"", false},        {"t", false},      {"initializationx", false}, {"ty pe", false},
+        // Words that share a length and a first letter, and names beside them.
+        {"shl", true},    {"SHR", true},      {"set", true},     {"shx", false},   {"is", true},
+        {"If", true},     {"in", true},       {"ix", false},     {"_is", false},   {"{or", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsReservedWord(c.Name), c.Reserved) << c.Name;
 }
