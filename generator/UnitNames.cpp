@@ -57,16 +57,25 @@ void EnsureNamed(TGenerationContext& Ctx, TNodeItem& Root) {
     // the unit's own names, which also decide the qualified references to other units.
     const bool own = &Root == Ctx.UnitRoot;
     TNameSet taken;
+    if (own) taken.Reserve(3 * classes.size() + enums.size() + customs.size());
+    std::string lower;  // "t" + the identifier, lower case, then with each ending in turn
+    auto ending = [&lower](std::size_t base, std::string_view end) -> std::string_view {
+        lower.resize(base);
+        return lower.append(end);
+    };
     for (TXsdIdNameRef* node : classes) {
-        const std::string lower = LowerCase(Prefixed("T", Identifier(DeclName(*node))));
+        lower.assign(1, 't');
+        AppendIdentifier(lower, DeclName(*node));
+        for (std::size_t i = 1; i < lower.size(); ++i) lower[i] = LowerAscii(lower[i]);
+        const std::size_t base = lower.size();
         const bool element = !NodeIs<TComplexType>(node);  // an element or a repeated group: an array too
-        if (!own && !wanted.Contains(lower) && !wanted.Contains(lower + "2") &&
-            !(element && wanted.Contains(lower + "array")))
+        if (!own && !wanted.Contains(ending(base, "")) && !wanted.Contains(ending(base, "2")) &&
+            !(element && wanted.Contains(ending(base, "array"))))
             continue;
         if (!NodeIs<TGroup>(node) && !NeedsClass(Ctx, *node)) continue;
-        taken.Insert(lower);
-        taken.Insert(lower + "2");
-        if (element) taken.Insert(lower + "array");
+        taken.Insert(ending(base, ""));
+        taken.Insert(ending(base, "2"));
+        if (element) taken.Insert(ending(base, "array"));
     }
     auto name = [&](TNodeItem& declaration, const std::string& raw) {
         if (raw.empty()) return;

@@ -147,6 +147,8 @@ public:
     }
     bool Contains(std::string_view Name) const { return FNames.Contains(Name); }
     std::size_t size() const { return FNames.size(); }
+    // Room for Count names without growing on the way.
+    void Reserve(std::size_t Count) { FNames.Reserve(Count); }
     template <class Visit>
     void ForEach(Visit&& visit) {
         FNames.ForEach([&](auto& entry) { visit(std::string_view(entry.First)); });
