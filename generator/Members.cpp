@@ -51,17 +51,35 @@ bool IsReservedMemberName(std::string_view Name) {
 
 }  // namespace
 
+bool TMemberNames::Has(std::string_view Name) const {
+    for (std::size_t i = 0; i < FFew.size();) {
+        const std::size_t size = static_cast<unsigned char>(FFew[i]);
+        if (size == Name.size() && SameText(std::string_view(FFew).substr(i + 1, size), Name)) return true;
+        i += 1 + size;
+    }
+    return FMany.size() != 0 && FMany.Contains(Name);
+}
+
+void TMemberNames::Add(std::string_view Name) {
+    if (Name.size() <= 255 && FFew.size() + 1 + Name.size() <= kFewBytes) {
+        FFew += static_cast<char>(Name.size());
+        FFew += Name;
+    } else {
+        FMany.Insert(Name);
+    }
+}
+
 bool TMemberNames::Free(std::string_view Ident) const {
-    if (IsReservedMemberName(Ident) || FNames.Contains(Ident)) return false;
+    if (IsReservedMemberName(Ident) || Has(Ident)) return false;
     FField.assign(1, 'F').append(Ident);
-    return !IsReservedMemberName(FField) && !FNames.Contains(FField);
+    return !IsReservedMemberName(FField) && !Has(FField);
 }
 
 std::string TMemberNames::Take(std::string Ident) {
     std::string name = Ident;
     for (int n = 2; !Free(name); ++n) name = Ident + "_" + std::to_string(n);
-    FNames.Insert(name);
-    FNames.Insert(FField);  // "F" + name, as Free left it
+    Add(name);
+    Add(FField);  // "F" + name, as Free left it
     return name;
 }
 

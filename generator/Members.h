@@ -45,7 +45,15 @@ public:
 private:
     // Whether Ident and its field's name are free; leaves the field's name in FField.
     bool Free(std::string_view Ident) const;
-    TNoCaseSet FNames;
+    bool Has(std::string_view Name) const;
+    void Add(std::string_view Name);
+
+    // A class has a few members as a rule: their names stand in one text, each after a
+    // byte of its length, and are compared in turn. Past kFewBytes (or a name too long
+    // for its length byte) they go to the set.
+    static constexpr std::size_t kFewBytes = 512;
+    std::string FFew;
+    TNoCaseSet FMany;
     mutable std::string FField;
 };
 

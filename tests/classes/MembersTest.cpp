@@ -2,6 +2,11 @@
 // class, and the default assignments of constructors.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
+#include "generator/Members.h"
 #include "generator/NodeOperations.h"
 #include "ClassFixture.h"
 
@@ -208,6 +213,46 @@ TEST(ElementClasses, OwnClassPropertyIsWritableAndFollowsTheReservedWordRule) {
     TLoaded s(R"(<xs:element name="g" type="xs:int" fixed="1"/><xs:element name="type" type="xs:string"/>)");
     EXPECT_EQ(s.Properties("Tg"), Crlf("    property g: Integer read Fg write Fg;\n"));
     EXPECT_EQ(s.Properties("Ttype"), Crlf("    property type__: String read Ftype write Ftype;\n"));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Member names against a plain model of the rule: a name is free when neither it nor
+// its field's name ("F" + name) is taken or reserved, letter case ignored; a name not
+// free gets "_2", "_3", .... Enough names, some long, to pass from the class's few
+// names to the set.
+TEST(MemberNames, TakeFollowsTheRuleForFewAndManyNames) {
+    const std::vector<std::string> reserved = {"create", "include", "fserializationoptions", "xoattributeonlastmember",
+                                               "xoinlinearrays", "xoholderclass"};
+    std::vector<std::string> taken;  // lower case
+    auto lower = [](std::string s) {
+        for (char& c : s) c = LowerAscii(c);
+        return s;
+    };
+    auto used = [&](const std::string& name) {
+        const std::string l = lower(name);
+        for (const std::string& r : reserved)
+            if (l == r) return true;
+        for (const std::string& t : taken)
+            if (l == t) return true;
+        return false;
+    };
+    const std::vector<std::string> stems = {"a", "A", "fa", "Fa", "ffa", "Create", "SerializationOptions", "x", "X_2",
+                                            std::string(300, 'q'), std::string(120, 'Q'), "Include", "b"};
+    TMemberNames names("TClass");
+    std::mt19937 random(7);
+    for (int i = 0; i < 400; ++i) {
+        const std::string ident = stems[random() % stems.size()];
+        std::string expected = ident;
+        for (int n = 2; used(expected) || used("F" + expected); ++n) expected = ident + "_" + std::to_string(n);
+        taken.push_back(lower(expected));
+        taken.push_back(lower("F" + expected));
+        ASSERT_EQ(names.Take(ident), expected) << i;
+    }
 }
 
 }  // namespace
