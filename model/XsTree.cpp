@@ -354,7 +354,7 @@ void TNodePropertyArray::SetLastValue(std::string_view Value, TNodeArena* Arena)
         FBits = 0;
         Append(old, count, Arena);
     }
-    Records()[count - 1].AttrValue = Value;
+    Records()[count - 1].SetAttrValue(Value);
 }
 
 TNodePropertyRec* TNodePropertyArray::Edit() {
@@ -478,7 +478,7 @@ void TAttributeParser::Tokenize(TXsdNode& node, std::string_view tag, std::strin
             } else if (inValue && quoteClosed) {
                 std::string_view v = value.Take(tag, node, FArena);
                 if (!out.empty())
-                    out.back().AttrValue = v;
+                    out.back().SetAttrValue(v);
                 else if (!node.Properties.empty())  // a value before any name: the last record of an earlier call
                     node.Properties.SetLastValue(v, FArena);
                 name.Clear();
@@ -637,7 +637,7 @@ const FlatProperty* FindFlat(const FlatProperties& flat, std::string_view lower)
 std::string_view TXsdNode::SlotText(TTextSlot Slot) const {
     for (const TNodePropertyRec* r = Properties.end(); r != Properties.begin();) {
         --r;
-        if (r->Slot == Slot) return r->Constant ? kXsdTypeTable[r->Constant - 1].delphi : r->AttrValue.substr(r->From);
+        if (r->Slot == Slot) return r->Constant ? kXsdTypeTable[r->Constant - 1].delphi : r->AttrValue().substr(r->From);
     }
     return {};
 }
@@ -649,7 +649,7 @@ namespace {
 void BindRecord(TNodePropertyRec& Rec, TTextSlot Slot, std::string_view Value) {
     Rec.Slot = Slot;
     Rec.Constant = 0;
-    const std::string_view whole = Rec.AttrValue;
+    const std::string_view whole = Rec.AttrValue();
     Rec.From = static_cast<uint32_t>(whole.size() - std::min(whole.size(), Value.size()));
 }
 
@@ -687,7 +687,7 @@ void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
         rec.Slot = TTextSlot::None;
         // NormalizeAttrName, lower-cased whole: the lookup ignores case anyway.
         key.clear();
-        for (char c : rec.AttrName)
+        for (char c : rec.AttrName())
             if (c != ':') key += LowerAscii(c);
         const FlatProperty* found = FindFlat(flat, key);
         if (!found) {
@@ -701,7 +701,7 @@ void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
                 if (found->typed) {
                     // A type name: the document's own prefix for the XML Schema namespace
                     // reads like "xs:"; a built-in type reads as its Delphi type.
-                    std::string_view type = rec.AttrValue;
+                    std::string_view type = rec.AttrValue();
                     if (!XsdPrefix.empty() && StartsWith(type, XsdPrefix)) type.remove_prefix(XsdPrefix.size());
                     type = StripPrefix(type);
                     const int row = XsdTypeRow(type);
@@ -710,11 +710,11 @@ void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
                     else
                         BindRecord(rec, prop->Slot, type);
                 } else {
-                    BindRecord(rec, prop->Slot, StripPrefix(rec.AttrValue));
+                    BindRecord(rec, prop->Slot, StripPrefix(rec.AttrValue()));
                 }
                 break;
             case TPropKind::Cardinal:
-                prop->SetCardinal(node, OccursValue(rec.AttrName, rec.AttrValue));
+                prop->SetCardinal(node, OccursValue(rec.AttrName(), rec.AttrValue()));
                 break;
             default:
                 break;  // Double, Boolean and white-space values are never set by binding

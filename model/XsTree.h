@@ -84,9 +84,28 @@ const TPropInfo* FindProperty(const TNodeClassInfo& cls, std::string_view name);
 // ---------------------------------------------------------------------------
 // Attribute records.
 
+// The name and value are each a pointer and a 32-bit size (a document is far smaller
+// than 4 GiB), side by side so that a record takes 32 bytes, not 40.
 struct TNodePropertyRec {
-    std::string_view AttrName;
-    std::string_view AttrValue;
+    TNodePropertyRec() = default;
+    TNodePropertyRec(std::string_view Name, std::string_view Value)
+        : FName(Name.data()), FValue(Value.data()),
+          FNameSize(static_cast<uint32_t>(Name.size())), FValueSize(static_cast<uint32_t>(Value.size())) {}
+
+    std::string_view AttrName() const { return {FName, FNameSize}; }
+    std::string_view AttrValue() const { return {FValue, FValueSize}; }
+    void SetAttrValue(std::string_view Value) {
+        FValue = Value.data();
+        FValueSize = static_cast<uint32_t>(Value.size());
+    }
+
+private:
+    const char* FName = nullptr;
+    const char* FValue = nullptr;
+    uint32_t FNameSize = 0;
+    uint32_t FValueSize = 0;
+
+public:
     // Set by binding: the text property the record gives a value (None: no text
     // property), and that value: a constant Delphi type name (Constant - 1 in the type
     // table) or, when Constant is 0, the attribute's value from byte From on.
@@ -94,6 +113,7 @@ struct TNodePropertyRec {
     TTextSlot Slot = TTextSlot::None;
     uint8_t Constant = 0;
 };
+static_assert(sizeof(TNodePropertyRec) == 32, "a record is two pointers, three sizes and two bytes");
 // A node's attribute records: one block, a small head (the record count) followed by
 // the records, held in the tree's arena when the node is made during a load, else on
 // the heap. A copy of a node made from the same tag shares the block of the node it

@@ -409,7 +409,7 @@ std::vector<std::string> NodeValues(TNodeItem& Top) {
         if (auto* loc = dynamic_cast<TXsdIdSchemaLoc*>(n)) line += " at=" + std::string(loc->SchemaLocation());
         if (node)
             for (const TNodePropertyRec& r : node->Properties)
-                line += " [" + std::string(r.AttrName) + "=" + std::string(r.AttrValue) + "]";
+                line += " [" + std::string(r.AttrName()) + "=" + std::string(r.AttrValue()) + "]";
         out.push_back(line);
         for (std::size_t i = n->ChildCount(); i-- > 0;) stack.push_back(n->Child(i));
     }

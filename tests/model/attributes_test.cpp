@@ -20,7 +20,7 @@ Records Tokenize(std::string_view tag) {
     TElement node;
     ParseAttributes(node, tag);
     Records r;
-    for (const auto& rec : node.Properties) r.emplace_back(rec.AttrName, rec.AttrValue);
+    for (const auto& rec : node.Properties) r.emplace_back(rec.AttrName(), rec.AttrValue());
     return r;
 }
 
@@ -52,7 +52,7 @@ Records TokenizeInArena(std::string_view tag) {
     TElement* node = TNodeItem::Make<TElement>(&arena);
     parser.Parse(*node, tag);
     Records r;
-    for (const auto& rec : node->Properties) r.emplace_back(rec.AttrName, rec.AttrValue);
+    for (const auto& rec : node->Properties) r.emplace_back(rec.AttrName(), rec.AttrValue());
     delete node;
     return r;
 }
@@ -100,7 +100,7 @@ TEST(Tokenizer, TheDirectReadingGivesTheTokenizersRecords) {
     };
     auto records = [](TXsdNode& node) {
         Records r;
-        for (const auto& rec : node.Properties) r.emplace_back(rec.AttrName, rec.AttrValue);
+        for (const auto& rec : node.Properties) r.emplace_back(rec.AttrName(), rec.AttrValue());
         return r;
     };
     int common = 0;
@@ -317,9 +317,9 @@ TEST(AttributeRecords, CopiesShareUntilChangedAndKeptTextsStay) {
         EXPECT_EQ(copy->Properties.begin(), original->Properties.begin());
         EXPECT_EQ(static_cast<TElement*>(copy)->Name(), "ax");
 
-        copy->Properties.Edit()[0].AttrValue = "c";
-        EXPECT_EQ(original->Properties.begin()->AttrValue, "ax");
-        EXPECT_EQ(copy->Properties.begin()->AttrValue, "c");
+        copy->Properties.Edit()[0].SetAttrValue("c");
+        EXPECT_EQ(original->Properties.begin()->AttrValue(), "ax");
+        EXPECT_EQ(copy->Properties.begin()->AttrValue(), "c");
 
         // The original's records grow well past their first block.
         for (int i = 0; i < 20; ++i) {
@@ -327,8 +327,8 @@ TEST(AttributeRecords, CopiesShareUntilChangedAndKeptTextsStay) {
             original->Properties.Append(&more, 1, where);
         }
         EXPECT_EQ(original->Properties.size(), 22u);
-        EXPECT_EQ(original->Properties.begin()->AttrValue, "ax");
-        EXPECT_EQ((original->Properties.end() - 1)->AttrName, "extra");
+        EXPECT_EQ(original->Properties.begin()->AttrValue(), "ax");
+        EXPECT_EQ((original->Properties.end() - 1)->AttrName(), "extra");
         delete copy;
         delete original;
     }
