@@ -1,6 +1,7 @@
 #include "generator/Members.h"
 
 #include <algorithm>
+#include <array>
 
 #include "generator/ClassTemplates.h"
 #include "generator/Names.h"
@@ -43,8 +44,9 @@ namespace {
 
 // The constructor, and the names its body uses: a member of such a name would hide them.
 bool IsReservedMemberName(std::string_view Name) {
-    for (std::string_view reserved :
-         {"create", "include", "fserializationoptions", "xoattributeonlastmember", "xoinlinearrays", "xoholderclass"})
+    static constexpr std::array<std::string_view, 6> kReserved = {
+        "create", "include", "fserializationoptions", "xoattributeonlastmember", "xoinlinearrays", "xoholderclass"};
+    for (std::string_view reserved : kReserved)
         if (Name.size() == reserved.size() && SameText(Name, reserved)) return true;
     return false;
 }
