@@ -1,6 +1,7 @@
 // Simple types: the enumeration protocol of restrictions, extensions and unions, and
 // the custom types of named simple types.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "generator/Names.h"
@@ -126,11 +127,25 @@ bool HasEnumeration(TDelphiEnum& Node) {
 
 bool IsEnumType(TDelphiEnum& Node) {
     if (!NodeIs<TRestriction>(&Node) || !Node.HasChildren()) return false;
-    std::vector<std::string> seen;  // identifiers ignore case: two values may not differ by case alone
+    // Identifiers ignore case: two values may not differ by case alone. A few values are
+    // compared pair by pair; more are lowered and sorted.
+    constexpr std::size_t kFew = 16;
+    std::array<std::string_view, kFew> few;
+    std::size_t count = 0;
+    std::vector<std::string> seen;
     for (TNodeItem* facet = Node.FirstChild(); facet; facet = facet->Next) {
         auto* enumeration = As<TEnumeration>(facet);
         if (!enumeration || !CanBeIdentifier(enumeration->Value())) return false;
-        seen.push_back(LowerCase(enumeration->Value()));
+        const std::string_view value = enumeration->Value();
+        if (count < kFew) {
+            for (std::size_t i = 0; i < count; ++i)
+                if (SameText(few[i], value)) return false;
+            few[count++] = value;
+        } else {
+            if (seen.empty())
+                for (std::string_view earlier : few) seen.push_back(LowerCase(earlier));
+            seen.push_back(LowerCase(value));
+        }
     }
     std::sort(seen.begin(), seen.end());
     return std::adjacent_find(seen.begin(), seen.end()) == seen.end();

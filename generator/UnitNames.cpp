@@ -177,8 +177,14 @@ void DecideEnumScoping(TGenerationContext& Ctx, TNodeItem& Root) {
     Ctx.ScopingDecided = true;
     EnsureNamed(Ctx, Root);
     TNameSet identifiers;
+    identifiers.Reserve(std::size(kFrameIdentifiers) + Classes.Count() + Ctx.DeclaredTypeNames.size());
     for (std::string_view name : kFrameIdentifiers) identifiers.Insert(name);
-    for (std::size_t i = 0; i < Classes.Count(); ++i) identifiers.Insert(LowerCase(Classes.Items(i).StringClassName));
+    std::string lower;
+    for (std::size_t i = 0; i < Classes.Count(); ++i) {
+        lower = Classes.Items(i).StringClassName;
+        for (char& c : lower) c = LowerAscii(c);
+        identifiers.Insert(lower);
+    }
     Ctx.DeclaredTypeNames.ForEach([&](std::string_view name) { identifiers.Insert(name); });
     TNameSet values;
     ForEachUnitNode(Root, Ctx.Family, &Ctx.Merged, [&](TNodeItem& node) {

@@ -146,3 +146,46 @@ TEST(SimpleTypes, RestrictionAndUnionAnswers) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The value i of a list: "va", "vb", ..., "vz", "vba", ... (digits make no enumerated value).
+std::string Word(int i) {
+    std::string letters;
+    do {
+        letters.insert(letters.begin(), static_cast<char>('a' + i % 26));
+        i /= 26;
+    } while (i > 0);
+    return "v" + letters;
+}
+
+// An enumerated type has identifier values that differ by more than letter case: with
+// a few values and with many (the two are checked two ways), the clash first or last.
+TEST(SimpleTypes, EnumeratedValuesMayNotDifferByCaseAlone) {
+    auto values = [](int count, const std::string& last) {
+        std::string text = "<xs:simpleType name=\"Code\"><xs:restriction base=\"xs:string\">";
+        for (int i = 0; i < count; ++i) text += "<xs:enumeration value=\"" + Word(i) + "\"/>";
+        if (!last.empty()) text += "<xs:enumeration value=\"" + last + "\"/>";
+        return text + "</xs:restriction></xs:simpleType>";
+    };
+    const struct {
+        int Count;
+        std::string Last;
+        bool Enumerated;
+    } cases[] = {
+        {1, "", true},     {1, "VA", false},   {1, "vaa", true},  {15, "VO", false}, {15, "Vd", false},
+        {15, "w", true},   {16, "vA", false},  {16, "VP", false}, {16, "x", true},  {40, "VBN", false},
+        {40, "VC", false}, {40, "vbo", true},  {40, "it's", false},
+    };
+    for (const auto& c : cases) {
+        auto reader = test::LoadSchema(values(c.Count, c.Last));
+        TSchema& schema = test::SchemaOf(*reader);
+        auto* restriction = dynamic_cast<TRestriction*>(schema.Child(0)->FirstChild());
+        ASSERT_NE(restriction, nullptr);
+        EXPECT_EQ(IsEnumType(*restriction), c.Enumerated) << c.Count << " " << c.Last;
+    }
+}
+
+}  // namespace
+}  // namespace velmora
