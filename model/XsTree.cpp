@@ -626,8 +626,10 @@ const FlatProperties* FlatPropertiesOf(const TNodeClassInfo& cls) {
 }
 
 const FlatProperty* FindFlat(const FlatProperties& flat, std::string_view lower) {
+    if (lower.empty()) return nullptr;  // no property has an empty name
     for (const FlatProperty& f : flat)
-        if (f.lower.size() == lower.size() && std::memcmp(f.lower.data(), lower.data(), lower.size()) == 0)
+        if (f.lower.size() == lower.size() && f.lower[0] == lower[0] &&
+            std::memcmp(f.lower.data() + 1, lower.data() + 1, lower.size() - 1) == 0)
             return &f;
     return nullptr;
 }
