@@ -57,7 +57,6 @@ void EnsureNamed(TGenerationContext& Ctx, TNodeItem& Root) {
     // the unit's own names, which also decide the qualified references to other units.
     const bool own = &Root == Ctx.UnitRoot;
     TNameSet taken;
-    if (own) taken.Reserve(3 * classes.size() + enums.size() + customs.size());
     std::string lower;  // "t" + the identifier, lower case, then with each ending in turn
     auto ending = [&lower](std::size_t base, std::string_view end) -> std::string_view {
         lower.resize(base);
