@@ -119,8 +119,8 @@ constexpr std::array<std::string_view, 66> kReservedWords = {
 
 constexpr std::size_t kLongestReservedWord = 14;  // "initialization", "resourcestring"
 
-// The words in buckets by length and first letter: a name is compared with the one or
-// two words of its bucket only (the test asks this for every member name).
+// The words in buckets by length and first letter: a name is compared with the few
+// words of its bucket only (the generator asks this for every member name).
 struct TReservedBuckets {
     static constexpr std::size_t kBuckets = (kLongestReservedWord + 1) * 26;
     static constexpr std::size_t BucketOf(std::size_t Length, char First) {

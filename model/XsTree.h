@@ -84,8 +84,9 @@ const TPropInfo* FindProperty(const TNodeClassInfo& cls, std::string_view name);
 // ---------------------------------------------------------------------------
 // Attribute records.
 
-// The name and value are each a pointer and a 32-bit size (a document is far smaller
-// than 4 GiB), side by side so that a record takes 32 bytes, not 40.
+// The name and value are each a pointer and a 32-bit size (no document is larger than
+// 4 GiB, see limits::kMaxDocumentBytes), side by side so that a record takes 32 bytes,
+// not 40.
 struct TNodePropertyRec {
     TNodePropertyRec() = default;
     TNodePropertyRec(std::string_view Name, std::string_view Value)
