@@ -17,6 +17,9 @@
 
 #include "reader/WinText.h"
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "model/Limits.h"
 #include "model/Text.h"
@@ -181,6 +184,21 @@ bool WriteOut(const std::string& target, const std::string& bytes) {
     return true;
 }
 
+#ifdef __GLIBC__
+// A conversion allocates and frees texts of a few hundred KiB to many MiB (each document
+// read, its text with CR LF line breaks, the unit). glibc maps such blocks on their own
+// and unmaps them when freed, and gives the heap's free top back: every later block then
+// touches fresh pages again, which the kernel serves one 4 KiB page at a time (a third of
+// the processor time on a large family). The command line runs one conversion (or one
+// batch) and ends, so its blocks come from the heap and stay there for reuse.
+constexpr int kHeapBlockBytes = 32 << 20;  // glibc's largest mapping threshold
+constexpr int kHeapKeptBytes = 256 << 20;  // free top kept before any goes back
+void KeepHeapBlocks() {
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
+    mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
+}
+#endif
+
 #ifdef _WIN32
 // The arguments as UTF-8: main's own are in the ANSI code page, which cannot hold every
 // file name, so they are taken from the wide command line.
@@ -198,6 +216,9 @@ std::vector<std::string> Utf8Arguments() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    KeepHeapBlocks();
+#endif
 #ifdef _WIN32
     // The unit's CR LF goes out as it is, not as CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
