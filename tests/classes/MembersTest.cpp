@@ -215,11 +215,6 @@ TEST(ElementClasses, OwnClassPropertyIsWritableAndFollowsTheReservedWordRule) {
     EXPECT_EQ(s.Properties("Ttype"), Crlf("    property type__: String read Ftype write Ftype;\n"));
 }
 
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
 
 // Member names against a plain model of the rule: a name is free when neither it nor
 // its field's name ("F" + name) is taken or reserved, letter case ignored; a name not

@@ -144,11 +144,6 @@ TEST(SimpleTypes, RestrictionAndUnionAnswers) {
     EXPECT_EQ(EnumDeclaration(ctx, *named), "");
 }
 
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
 
 // The value i of a list: "va", "vb", ..., "vz", "vba", ... (digits make no enumerated value).
 std::string Word(int i) {

@@ -221,7 +221,7 @@ TEST(Reader, Preprocess) {
 
 // A text the cuts call settled is read as it is, its line breaks changed, without
 // cutting again: cutting again must leave it and its binding as they are. Random texts
-// of markers, schema tags, line breaks and letters, most not settled.
+// of markers, schema tags, line breaks and letters, many of them not settled.
 TEST(Reader, PreprocessingASettledTextAgainChangesNothing) {
     const std::vector<std::string> pieces = {
         "<!--", "-->", "-", "!", "<", ">", "a", "\r", "\n", "\r\n", "\"",
