@@ -151,7 +151,8 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
         schema->LoadNodesOwned(std::move(text), path);
         result = opt.tree ? schema->NodeTree()
                           : velmora::GenerateUnit(schema->MainSchema(), path, opt.programmer, opt.company,
-                                                  velmora::TUnitOptions{opt.family});
+                                                  velmora::TUnitOptions{.Family = opt.family,
+                                                                        .MaxTextBytes = schema->UnitTextRoom()});
         if (last && kKeepLastTree) gLastSchema = schema.release();
     } catch (const std::bad_alloc&) {
         Fail(path, "out of memory");

@@ -41,7 +41,7 @@ std::string DefaultStatements(TGenerationContext& Ctx, TAttribute& Node) {
     if (!quoted && FindRestriction(Node, restriction)) {
         // An enumeration whose values are no identifiers is declared as a String; any
         // other restriction keeps its base's type, whose literal form decides below.
-        quoted = HasEnumeration(*restriction) && !IsEnumType(*restriction);
+        quoted = HasEnumeration(Ctx, *restriction) && !IsEnumType(Ctx, *restriction);
     }
     if (quoted) return DefaultAssignment(DefaultTarget(Ctx, Node), value, true);
     return BareDefaultAssignment(Ctx, DefaultTarget(Ctx, Node), value, type, TypeNodeOf(Ctx, Node), restriction);

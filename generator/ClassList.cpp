@@ -6,6 +6,7 @@ namespace velmora {
 
 TClassItem& TClassCollection::AddClass(std::string ClassName, std::string ClassText, bool IsArray) {
     FIndex.Insert(Trim(ClassName));
+    FTextBytes += ClassName.size() + ClassText.size();
     FItems.push_back(TClassItem{std::move(ClassName), std::move(ClassText), IsArray});
     return FItems.back();
 }

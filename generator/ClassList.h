@@ -27,9 +27,12 @@ public:
     bool ClassExists(std::string_view ClassName) const;
     std::size_t Count() const { return FItems.size(); }
     const TClassItem& Items(std::size_t index) const { return FItems[index]; }
+    // The bytes of every name and text added.
+    std::size_t TextBytes() const { return FTextBytes; }
 
 private:
     std::deque<TClassItem> FItems;
+    std::size_t FTextBytes = 0;
     TNoCaseSet FIndex;  // trimmed names
 };
 

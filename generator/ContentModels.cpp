@@ -4,6 +4,12 @@
 // never as deep as the schema nests, and a declaration that is reached again while it
 // is still being expanded (a group inside itself, a base type extending itself)
 // contributes nothing the second time.
+//
+// A chain of types that each extend the one before without members of their own (an
+// extension whose children are only a sequence, say) passes its members on from the
+// chain's first type that has some: each class of a long chain would walk it all. So
+// the chain from each base type is followed once per run, and where no type on it can
+// be met twice, the expansion goes straight to the first type that adds members.
 #include <algorithm>
 #include <unordered_set>
 #include <vector>
@@ -22,13 +28,14 @@ public:
     TMemberWriter(TGenerationContext& Ctx, const TMemberLines& Out) : FCtx(Ctx), FOut(Out) {}
 
     void ModelMembers(TDelphiVariables& Model) {
-        Enter(Model, ExpandedDeclaration(Model), Held(Model));
+        FFirstOwner = ExpandedDeclaration(Model);
+        Enter(Model, FFirstOwner, Held(Model));
         Expand();
     }
 
     void ExtensionMembers(TExtension& Extension) {
-        const TNodeItem* owner = Extension.Parent ? ExpandedDeclaration(*Extension.Parent) : nullptr;
-        EnterExtension(Extension, owner, Held(Extension));
+        FFirstOwner = Extension.Parent ? ExpandedDeclaration(*Extension.Parent) : nullptr;
+        EnterExtension(Extension, FFirstOwner, Held(Extension));
         Expand();
     }
 
@@ -170,11 +177,87 @@ private:
     void BaseTypeMembers(TExtension& Extension, TSchemaIndex& Index) {
         TComplexType* base = Index.ComplexType(LocalPart(Extension.Base()));
         if (!base) return;
+        base = static_cast<TComplexType*>(SkipPassingTypes(*base));
+        if (!base) return;
         if (auto* model = NodeAs<TDelphiVariables>(base->FirstChild())) Enter(*model, base, IndexFor(FCtx, *base));
+    }
+
+    // Where the expansion of Base goes on: Base, or the first type after it on its chain
+    // that adds members or ends the chain (null: the chain ends in types without members).
+    // The types passed would each be entered, add nothing, and lead to the next; they
+    // matter only as expansions in progress, which stop a type met again. On a chain on
+    // which no type is met twice, only the declaration this expansion started from can
+    // be met again: where it may stand on the chain (the chain from it ends where this
+    // one does, no longer), the chain is walked as it is.
+    TNodeItem* SkipPassingTypes(TComplexType& Base) {
+        const TGenerationContext::TBaseChain& chain = BaseChain(Base);
+        if (!chain.Acyclic || chain.SkipTo == &Base) return &Base;
+        if (auto* first = NodeAs<TComplexType>(const_cast<TNodeItem*>(FFirstOwner))) {
+            const TGenerationContext::TBaseChain& own = BaseChain(*first);
+            if (own.End == chain.End && own.Hops <= chain.Hops) return &Base;
+        }
+        return chain.SkipTo;
+    }
+
+    // The next type of Type's chain, and whether Type passes it on without members of
+    // its own: as Enter and EnterExtension take a type's model, and ExtensionChild its
+    // extension's children.
+    TComplexType* NextOnChain(TComplexType& Type, bool& Passes) {
+        Passes = false;
+        auto* model = NodeAs<TDelphiVariables>(Type.FirstChild());
+        if (!NodeIs<TComplexContent>(model)) return nullptr;
+        auto* extension = NodeAs<TExtension>(model->FirstChild());
+        if (!extension || !extension->HasChildren()) return nullptr;
+        Passes = true;
+        for (TNodeItem* child = extension->FirstChild(); child && Passes; child = child->Next)
+            Passes = !NodeAs<TAttribute>(child) && !NodeAs<TElement>(child);
+        return IndexFor(FCtx, Type).ComplexType(LocalPart(extension->Base()));
+    }
+
+    // The chain from Type, followed once per run: every type on the way is noted with it.
+    const TGenerationContext::TBaseChain& BaseChain(TComplexType& Type) {
+        if (const auto* known = FCtx.BaseChains.Find(Type)) return *known;
+        struct TStep {
+            TComplexType* Type;
+            TComplexType* Next;
+            bool Passes;
+        };
+        std::vector<TStep> path;
+        std::unordered_set<const TNodeItem*> onPath;
+        TComplexType* type = &Type;
+        while (type && !FCtx.BaseChains.Find(*type) && onPath.insert(type).second) {
+            bool passes = false;
+            TComplexType* next = NextOnChain(*type, passes);
+            path.push_back(TStep{type, next, passes});
+            type = next;
+        }
+        // type: null (the chain ended), a type noted before, or one met again on this path.
+        const bool circle = type && !FCtx.BaseChains.Find(*type);
+        for (auto step = path.rbegin(); step != path.rend(); ++step) {
+            TGenerationContext::TBaseChain chain;
+            chain.Next = step->Next;
+            if (circle) {
+                chain.SkipTo = step->Type;  // Acyclic stays false
+            } else if (const auto* next = step->Next ? FCtx.BaseChains.Find(*step->Next) : nullptr) {
+                chain.SkipTo = step->Passes ? next->SkipTo : step->Type;
+                chain.End = next->End;
+                chain.Hops = next->Hops + 1;
+                chain.Acyclic = next->Acyclic;
+            } else {
+                chain.SkipTo = step->Passes ? nullptr : step->Type;
+                chain.End = step->Type;
+                chain.Acyclic = true;
+            }
+            FCtx.BaseChains.Set(*step->Type, chain);
+        }
+        if (const auto* noted = FCtx.BaseChains.Find(Type)) return *noted;
+        static const TGenerationContext::TBaseChain kUnnoted;  // a type outside the tree: not skipped
+        return kUnnoted;
     }
 
     TGenerationContext& FCtx;
     TMemberLines FOut;
+    const TNodeItem* FFirstOwner = nullptr;  // the declaration whose members are written
     std::vector<TFrame> FStack;
     static constexpr std::size_t kLinearPath = 32;
     std::vector<const TNodeItem*> FActive;

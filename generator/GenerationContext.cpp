@@ -1,5 +1,7 @@
 #include "generator/GenerationContext.h"
 
+#include "model/Text.h"
+
 namespace velmora {
 
 namespace {
@@ -22,13 +24,24 @@ TGenerationContext::TGenerationContext(TNodeItem& Node) : FTop(&Node) {
     NeedsClass.Resize(FNodeCount);
     SimpleContent.Resize(FNodeCount);
     Named.Resize(FNodeCount);
+    Enumerated.Resize(FNodeCount);
+    EnumTypes.Resize(FNodeCount);
+    EnumValuesIndexed.Resize(FNodeCount);
     ScopedEnums.Resize(FNodeCount, false);
     SchemaRoots.Resize(FNodeCount, nullptr);
     ChainEnds.Resize(FNodeCount, kChainUnknown);
     EnumNameParts.Resize(FNodeCount);
     Types.Resize(FNodeCount);
+    BaseChains.Resize(FNodeCount);
     FinalNames.Resize(FNodeCount);
     RenamedFrom.Resize(FNodeCount);
+}
+
+void TGenerationContext::ThrowTextLimit() const {
+    // A limit below the program's own is what the load left of its memory budget.
+    const std::string why =
+        MaxTextBytes < limits::kMaxUnitBytes ? " (what the memory budget leaves after the load)" : " (the unit size limit)";
+    throw ELimitError("The unit grows past " + ByteCountText(MaxTextBytes) + why);
 }
 
 }  // namespace velmora

@@ -24,10 +24,13 @@
 #include "generator/ClassList.h"
 #include "model/CustomTree.h"
 #include "model/FlatHash.h"
+#include "model/Limits.h"
 #include "model/RunControl.h"
+#include "model/Text.h"
 
 namespace velmora {
 
+class TEnumeration;
 class TXsdIdBase;
 class TXsdNode;
 struct TLoadIndex;
@@ -151,17 +154,60 @@ public:
     TClassCollection Classes;
     TStringList ImplementedClasses;
 
+    // The text the run keeps until it joins the unit: the class collection's (counted
+    // there), the class functions written so far (FunctionBytes), and the renames of
+    // members kept for the constructors (MemberNames below: its slots and about
+    // MemberNameBytes more). CheckTextRoom throws ELimitError when these and Growing (a
+    // class being written) pass MaxTextBytes (TUnitOptions::MaxTextBytes).
+    std::size_t MaxTextBytes = limits::kMaxUnitBytes;
+    std::size_t FunctionBytes = 0;
+    std::size_t MemberNameBytes = 0;
+    void CheckTextRoom(std::size_t Growing = 0) const {
+        const std::size_t kept = Classes.TextBytes() + FunctionBytes + MemberNames.SlotBytes() + MemberNameBytes;
+        if (Growing > MaxTextBytes || kept > MaxTextBytes - Growing) ThrowTextLimit();
+    }
+    [[noreturn]] void ThrowTextLimit() const;
+
     // Answers per node.
     TNodeAnswers Content;          // generator/TreeSearch.h
     TNodeAnswers ClassAttributes;  // generator/TreeSearch.h
     TNodeAnswers NeedsClass;       // elements
     TNodeAnswers SimpleContent;    // elements
     TNodeAnswers Named;            // schema roots whose declarations have been named
+    TNodeAnswers Enumerated;       // restrictions: HasEnumeration (generator/NodeOperations.h)
+    TNodeAnswers EnumTypes;        // restrictions: IsEnumType
+    // The values of enumerated types that defaults were looked up in (those with many
+    // values): each value, letter case ignored, with its first facet, by the type's node.
+    struct TEnumValueKey {
+        uint32_t Enum;
+        std::string_view Value;  // a view of the loaded text
+    };
+    struct TEnumValueHash {
+        std::size_t operator()(const TEnumValueKey& k) const {
+            return TNoCaseHash()(k.Value) ^ (std::size_t(k.Enum) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    struct TEnumValueEqual {
+        bool operator()(const TEnumValueKey& a, const TEnumValueKey& b) const {
+            return a.Enum == b.Enum && a.Value.size() == b.Value.size() && SameText(a.Value, b.Value);
+        }
+    };
+    TFlatHash<TEnumValueKey, TEnumeration*, TEnumValueHash, TEnumValueEqual> EnumValueIndex;
+    TNodeAnswers EnumValuesIndexed;
     TNodeTable<bool> ScopedEnums;         // enumerated types written with scoped values
     TNodeTable<TNodeItem*> SchemaRoots;   // null: not asked yet
     TNodeTable<TXsdIdBase*> ChainEnds;    // kChainUnknown: not asked yet
     TNodeSideTable<TEnumNamePart> EnumNameParts;
     TNodeSideTable<TResolvedType> Types;
+    // Complex types whose members follow their extension's base (generator/ContentModels.cpp).
+    struct TBaseChain {
+        TXsdNode* Next = nullptr;    // the type the extension's base names (null: the chain ends here)
+        TXsdNode* SkipTo = nullptr;  // the first type from here on that adds members, or ends the chain
+        TXsdNode* End = nullptr;     // the chain's last type
+        uint32_t Hops = 0;           // from here to End
+        bool Acyclic = false;        // no type of the chain from here is met twice
+    };
+    TNodeSideTable<TBaseChain> BaseChains;
     // The name each enumeration (its restriction) or custom type (its simple type) is
     // declared under, and the name it had to give up.
     TNodeSideTable<std::string> FinalNames;

@@ -66,8 +66,8 @@ void TMemberNames::Add(std::string_view Name) {
     if (Name.size() <= 255 && FFew.size() + 1 + Name.size() <= kFewBytes) {
         FFew += static_cast<char>(Name.size());
         FFew += Name;
-    } else {
-        FMany.Insert(Name);
+    } else if (FMany.Insert(Name)) {
+        FManyBytes += Name.size();
     }
 }
 
@@ -79,7 +79,16 @@ bool TMemberNames::Free(std::string_view Ident) const {
 
 std::string TMemberNames::Take(std::string Ident) {
     std::string name = Ident;
-    for (int n = 2; !Free(name); ++n) name = Ident + "_" + std::to_string(n);
+    if (!Free(name)) {
+        int& next = FNextNumber.Insert(Ident).Second;
+        for (int n = std::max(next, 2);; ++n) {
+            name = Ident + "_" + std::to_string(n);
+            if (Free(name)) {
+                next = n + 1;
+                break;
+            }
+        }
+    }
     Add(name);
     Add(FField);  // "F" + name, as Free left it
     return name;
@@ -135,9 +144,11 @@ void AppendMember(TGenerationContext& Ctx, const TMemberLines& Out, const TMembe
     const bool renamed = !changed.empty();
     if (renamed) {
         name = changed;
-        if (Ctx.InUnit() && Member.Node && Out.Names)
+        if (Ctx.InUnit() && Member.Node && Out.Names) {
             Ctx.MemberNames.Insert(TGenerationContext::TMemberKey{LowerCase(Out.Names->Class), Member.Node->Number})
                 .Second = changed;
+            Ctx.MemberNameBytes += Out.Names->Class.size() + changed.size();
+        }
     }
     if (std::string* fields = Out.Fields) {
         MakeRoom(*fields, Member);
@@ -165,6 +176,9 @@ void AppendMember(TGenerationContext& Ctx, const TMemberLines& Out, const TMembe
         *properties += ';';
         AppendLineEnd(*properties, Member, renamed);
     }
+    // The lines of a class that takes in other declarations' members grow with them.
+    Ctx.CheckTextRoom((Out.Fields ? Out.Fields->size() : 0) + (Out.Properties ? Out.Properties->size() : 0) +
+                      (Out.Names ? Out.Names->HeldBytes() : 0));
 }
 
 void HolderClassFor(TGenerationContext& Ctx, std::string_view ClassName, std::string_view MemberName) {
@@ -265,16 +279,37 @@ std::string CommentedAssignment(std::string_view Target, std::string_view Value)
     return line;
 }
 
+// The first value of Enum that is Value, letter case ignored; null when none. A type of
+// many values is searched through the run's index of them, made when a default first
+// asks: a schema may assign defaults from one large type to many members.
+TEnumeration* EnumValueFacet(TGenerationContext& Ctx, TRestriction& Enum, std::string_view Value) {
+    constexpr std::size_t kFewValues = 16;
+    if (Enum.ChildCount() <= kFewValues) {
+        for (TNodeItem* facet = Enum.FirstChild(); facet; facet = facet->Next)
+            if (auto* enumeration = NodeAs<TEnumeration>(facet); enumeration && SameText(enumeration->Value(), Value))
+                return enumeration;
+        return nullptr;
+    }
+    if (Ctx.EnumValuesIndexed.Get(Enum) < 0) {
+        Ctx.EnumValuesIndexed.Set(Enum, true);
+        for (TNodeItem* facet = Enum.FirstChild(); facet; facet = facet->Next)
+            if (auto* enumeration = NodeAs<TEnumeration>(facet)) {
+                bool added = false;
+                auto& entry = Ctx.EnumValueIndex.Insert(TGenerationContext::TEnumValueKey{Enum.Number, enumeration->Value()}, &added);
+                if (added) entry.Second = enumeration;  // the first of equal values
+            }
+    }
+    const auto* found = Ctx.EnumValueIndex.Find(TGenerationContext::TEnumValueKey{Enum.Number, Value});
+    return found ? found->Second : nullptr;
+}
+
 std::string EnumAssignment(TGenerationContext& Ctx, std::string_view Target, std::string_view Value,
                            TRestriction& Enum) {
-    for (TNodeItem* facet = Enum.FirstChild(); facet; facet = facet->Next) {
-        auto* enumeration = NodeAs<TEnumeration>(facet);
-        if (!enumeration || !SameText(enumeration->Value(), Value)) continue;
-        if (!QualifiedEnumValues(Ctx, Enum)) return DefaultAssignment(Target, Value, false);
-        return DefaultAssignment(
-            Target, QualifiedTypeName(Ctx, Enum, EnumTypeName(Ctx, Enum)) + "." + std::string(enumeration->Value()), false);
-    }
-    return CommentedAssignment(Target, Value);
+    TEnumeration* enumeration = EnumValueFacet(Ctx, Enum, Value);
+    if (!enumeration) return CommentedAssignment(Target, Value);
+    if (!QualifiedEnumValues(Ctx, Enum)) return DefaultAssignment(Target, Value, false);
+    return DefaultAssignment(
+        Target, QualifiedTypeName(Ctx, Enum, EnumTypeName(Ctx, Enum)) + "." + std::string(enumeration->Value()), false);
 }
 
 }  // namespace
@@ -285,14 +320,14 @@ std::string BareDefaultAssignment(TGenerationContext& Ctx, std::string_view Targ
     std::string type(Type);
     for (int step = 0; TypeNode && step < limits::kMaxAliasSteps; ++step) {
         if (auto* restriction = NodeAs<TRestriction>(TypeNode)) {
-            if (!HasEnumeration(*restriction)) break;
-            if (IsEnumType(*restriction)) return EnumAssignment(Ctx, Target, Value, *restriction);
+            if (!HasEnumeration(Ctx, *restriction)) break;
+            if (IsEnumType(Ctx, *restriction)) return EnumAssignment(Ctx, Target, Value, *restriction);
             return DefaultAssignment(Target, Value, true);  // declared as String
         }
         if (auto* simple = NodeAs<TSimpleType>(TypeNode)) {
             TRestriction* enumeration = nullptr;
             for (TNodeItem* child = simple->FirstChild(); child && !enumeration; child = child->Next)
-                if (auto* r = NodeAs<TRestriction>(child); r && HasEnumeration(*r)) enumeration = r;
+                if (auto* r = NodeAs<TRestriction>(child); r && HasEnumeration(Ctx, *r)) enumeration = r;
             if (enumeration) {
                 TypeNode = enumeration;
                 continue;
@@ -304,7 +339,7 @@ std::string BareDefaultAssignment(TGenerationContext& Ctx, std::string_view Targ
         if (NodeIs<TComplexType>(TypeNode) && Ctx.InUnit()) return CommentedAssignment(Target, Value);
         break;
     }
-    if (OwnEnum && IsEnumType(*OwnEnum)) return EnumAssignment(Ctx, Target, Value, *OwnEnum);
+    if (OwnEnum && IsEnumType(Ctx, *OwnEnum)) return EnumAssignment(Ctx, Target, Value, *OwnEnum);
     const std::string_view delphi = DelphiTypeName(type);
     if (delphi == "String" || delphi == "Variant") return DefaultAssignment(Target, Value, true);
     if (delphi == "Boolean") {

@@ -39,6 +39,8 @@ public:
     explicit TMemberNames(std::string_view ClassName = {}) : Class(ClassName) {}
     // Takes Ident for a member, or else Ident + "_2", "_3", ...: the name it got.
     std::string Take(std::string Ident);
+    // About the bytes the names take (a class that takes in many members holds many).
+    std::size_t HeldBytes() const { return FFew.capacity() + FMany.SlotBytes() + FManyBytes + FNextNumber.SlotBytes(); }
 
     const std::string Class;
 
@@ -54,7 +56,12 @@ private:
     static constexpr std::size_t kFewBytes = 512;
     std::string FFew;
     TNoCaseSet FMany;
+    std::size_t FManyBytes = 0;  // of the names in FMany
     mutable std::string FField;
+    // For each name taken more than once, the number its next rename tries first: names
+    // are never given back, so every lower number is taken, and a class that repeats one
+    // name many times (a choice of groups that repeat it) numbers each rename at once.
+    TFlatHash<std::string, int, TNoCaseHash, TNoCaseEqual> FNextNumber;
 };
 
 // Where member lines go: the field lines of a class's private section and the property

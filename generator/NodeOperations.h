@@ -84,6 +84,10 @@ void DeclareClasses(TGenerationContext& Ctx, TGroup& Node);
 
 bool IsEnumType(TDelphiEnum& Node);
 bool HasEnumeration(TDelphiEnum& Node);
+// The same, each answered once per node in a run: a type is asked about at every
+// reference to it, and its values are many in some schemas.
+bool IsEnumType(TGenerationContext& Ctx, TDelphiEnum& Node);
+bool HasEnumeration(TGenerationContext& Ctx, TDelphiEnum& Node);
 std::string EnumValues(TDelphiEnum& Node);
 std::string QuotedEnumValues(TDelphiEnum& Node);
 std::string EnumDeclaration(TGenerationContext& Ctx, TDelphiEnum& Node);

@@ -130,6 +130,22 @@ struct TLoadIndex {
     std::vector<TRun> Runs;
     std::vector<TEntry> Entries;
     std::vector<TSchemaIndex> Roots;  // the indexed top and every schema node below it, in pre-order
+    // The answers of lookups that had many entries of their run to pass (the local
+    // elements and attributes of a name answer no type lookup of it), by kind, run and
+    // root: asked again, they cost one probe. They belong to the run that made the index.
+    struct TFoundKey {
+        const void* Kind;
+        uint32_t Run;
+        uint32_t First;  // the root's first number: one per root
+        bool operator==(const TFoundKey& o) const { return Kind == o.Kind && Run == o.Run && First == o.First; }
+    };
+    struct TFoundKeyHash {
+        std::size_t operator()(const TFoundKey& k) const {
+            return std::hash<const void*>()(k.Kind) ^ (std::size_t(k.Run) * 0x9E3779B97F4A7C15ull) ^
+                   (std::size_t(k.First) * 0xC2B2AE3D27D4EB4Full);
+        }
+    };
+    mutable TFlatHash<TFoundKey, TXsdNode*, TFoundKeyHash> Found;
     // Every include and import (no redefine), in pre-order, with the root it stands in.
     std::vector<std::pair<TXsdIdSchemaLoc*, TNodeItem*>> Locations;
 };
@@ -263,9 +279,19 @@ TXsdNode* TSchemaIndex::Find(const void* Kind, std::string_view Name) const {
     // Most names are declared once, or first inside this root: no search.
     if (run->Order < First)
         run = std::lower_bound(run, end, First, [](const TLoadIndex::TEntry& e, uint32_t o) { return e.Order < o; });
-    for (; run != end && run->Order < Last; ++run)
-        if (Answers(run->Node, Kind)) return run->Node;
-    return nullptr;
+    constexpr std::ptrdiff_t kShortRun = 8;
+    if (end - run <= kShortRun) {
+        for (; run != end && run->Order < Last; ++run)
+            if (Answers(run->Node, Kind)) return run->Node;
+        return nullptr;
+    }
+    const TLoadIndex::TFoundKey key{Kind, static_cast<uint32_t>(slot - Load->Runs.data()), First};
+    if (const auto* known = Load->Found.Find(key)) return known->Second;
+    TXsdNode* found = nullptr;
+    for (; run != end && run->Order < Last && !found; ++run)
+        if (Answers(run->Node, Kind)) found = run->Node;
+    Load->Found.Insert(key).Second = found;
+    return found;
 }
 
 TXsdIdNameRef* TSchemaIndex::Declaration(const TNodeClassInfo& NodeClass, std::string_view Name) const {
@@ -370,7 +396,7 @@ std::string NamedTypeReference(TGenerationContext& Ctx, const TSchemaIndex& Inde
         // not TColor): a reference must meet that declaration.
         for (TNodeItem* child = simple->FirstChild(); child; child = child->Next)
             if (auto* restriction = NodeAs<TRestriction>(child))
-                if (HasEnumeration(*restriction))
+                if (HasEnumeration(Ctx, *restriction))
                     return QualifiedTypeName(Ctx, *type, EnumTypeName(Ctx, *restriction));
         return QualifiedTypeName(Ctx, *type, CustomTypeName(Ctx, *simple));
     }
@@ -380,7 +406,7 @@ std::string NamedTypeReference(TGenerationContext& Ctx, const TSchemaIndex& Inde
 std::string InlineTypeName(TGenerationContext& Ctx, const TSchemaIndex& Index, TXsdIdBase& Base, bool* Unknown) {
     if (Unknown) *Unknown = false;
     if (auto* restriction = NodeAs<TRestriction>(&Base))
-        if (HasEnumeration(*restriction)) return EnumTypeName(Ctx, *restriction);
+        if (HasEnumeration(Ctx, *restriction)) return EnumTypeName(Ctx, *restriction);
     // The base of an inline restriction or extension is a type reference like any other.
     return NamedTypeReference(Ctx, Index, Base.Base(), Unknown);
 }
@@ -434,7 +460,7 @@ const TResolvedType& ResolvedType(TGenerationContext& Ctx, TXsdAttributeElement&
             if (TXsdIdBase* base = ChainEnd(Ctx, *child)) {
                 result = InlineTypeName(Ctx, index, *base, &unknown);
                 auto* restriction = NodeAs<TRestriction>(base);
-                resolved.Node = restriction && HasEnumeration(*restriction)
+                resolved.Node = restriction && HasEnumeration(Ctx, *restriction)
                                     ? restriction
                                     : index.NamedType(LocalPart(base->Base()));
                 break;

@@ -151,12 +151,22 @@ bool IsEnumType(TDelphiEnum& Node) {
     return std::adjacent_find(seen.begin(), seen.end()) == seen.end();
 }
 
+bool HasEnumeration(TGenerationContext& Ctx, TDelphiEnum& Node) {
+    const int8_t known = Ctx.Enumerated.Get(Node);
+    return known >= 0 ? known != 0 : Ctx.Enumerated.Set(Node, HasEnumeration(Node));
+}
+
+bool IsEnumType(TGenerationContext& Ctx, TDelphiEnum& Node) {
+    const int8_t known = Ctx.EnumTypes.Get(Node);
+    return known >= 0 ? known != 0 : Ctx.EnumTypes.Set(Node, IsEnumType(Node));
+}
+
 std::string EnumValues(TDelphiEnum& Node) { return HasEnumeration(Node) ? JoinValues(Node, false) : std::string(); }
 
 std::string QuotedEnumValues(TDelphiEnum& Node) { return HasEnumeration(Node) ? JoinValues(Node, true) : std::string(); }
 
 std::string RawEnumTypeName(TGenerationContext& Ctx, TRestriction& Enum) {
-    if (!HasEnumeration(Enum) || !Enum.Parent) return {};
+    if (!HasEnumeration(Ctx, Enum) || !Enum.Parent) return {};
     std::string name = EnumNamePartFrom(Ctx, Enum.Parent).Text;
     if (name.empty()) return name;
     name += "Type";
@@ -172,8 +182,8 @@ std::string EnumTypeName(TGenerationContext& Ctx, TDelphiEnum& Node) {
 }
 
 std::string EnumDeclaration(TGenerationContext& Ctx, TDelphiEnum& Node) {
-    if (!HasEnumeration(Node)) return {};
-    const bool enumerated = IsEnumType(Node);
+    if (!HasEnumeration(Ctx, Node)) return {};
+    const bool enumerated = IsEnumType(Ctx, Node);
     const std::string typeName = EnumTypeName(Ctx, Node);
     const std::string values = EnumValues(Node);
     std::string text;
@@ -213,7 +223,7 @@ int32_t EnumArrayHigh(TDelphiEnum& Node) {
 }
 
 std::string EnumArrayDeclaration(TGenerationContext& Ctx, TDelphiEnum& Node) {
-    if (!HasEnumeration(Node)) return {};
+    if (!HasEnumeration(Ctx, Node)) return {};
     return "  " + EnumArrayName(Ctx, Node) + ": array[0.." + std::to_string(EnumArrayHigh(Node)) +
            "] of String = (" + QuotedEnumValues(Node) + ");" + std::string(CRLF);
 }

@@ -245,7 +245,10 @@ void DeclareUnitClasses(TGenerationContext& Ctx, TSchema& Root) {
     TCancelPoll<256> poll(Ctx.Control);
     WalkUnitNodes(Ctx, Root, [&](TNodeItem& node) {
         poll();
-        if (auto* classNode = As<TDelphiClass>(&node)) DeclareClasses(Ctx, *classNode);
+        if (auto* classNode = As<TDelphiClass>(&node)) {
+            DeclareClasses(Ctx, *classNode);
+            Ctx.CheckTextRoom();
+        }
     });
 }
 
@@ -312,6 +315,8 @@ TClassFunctions ClassFunctionsText(TGenerationContext& Ctx, TSchema& Root) {
         functions.Size += piece.size();
         functions.Blank = functions.Blank && Trim(piece).empty();
         functions.Pieces.push_back(std::move(piece));
+        Ctx.FunctionBytes = functions.Size;
+        Ctx.CheckTextRoom();
     };
     TRunControl* control = Ctx.Control;
     TCancelPoll<256> poll(control);
@@ -384,6 +389,7 @@ std::string GenerateUnit(TGenerationContext& Ctx, TSchema& Root, std::string_vie
     Ctx.UnitRoot = &Root;
     Ctx.Family = Options.Family;
     Ctx.Control = Options.Control;
+    Ctx.MaxTextBytes = Options.MaxTextBytes;
     if (Options.Control) Options.Control->Stage.store(TRunStage::Generating, std::memory_order_relaxed);
     if (!Ctx.Family) Ctx.Merged = CircleOf(Ctx, Root);
     const std::string header = UnitHeader(FileName, ProgrammerName, CompanyName);
@@ -402,9 +408,11 @@ std::string GenerateUnit(TGenerationContext& Ctx, TSchema& Root, std::string_vie
     // once, straight into the unit, which is sized before the first byte goes in.
     static constexpr std::string_view kType = "type\r\n";
     static constexpr std::string_view kEnd = "end.\r\n";
+    const std::size_t size = header.size() + uses.size() + kType.size() + enumerations.size() + customTypes.size() +
+                             classSizes.Total() + ImplementationSize(functions) + kEnd.size();
+    if (size > Ctx.MaxTextBytes) Ctx.ThrowTextLimit();
     std::string unit;
-    ReserveLarge(unit, header.size() + uses.size() + kType.size() + enumerations.size() + customTypes.size() +
-                 classSizes.Total() + ImplementationSize(functions) + kEnd.size());
+    ReserveLarge(unit, size);
     unit += header;
     unit += uses;
     if (anyType) unit += kType;

@@ -1,5 +1,6 @@
 #include "generator/UnitNames.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 #include <vector>
@@ -37,7 +38,7 @@ void EnsureNamed(TGenerationContext& Ctx, TNodeItem& Root) {
     std::vector<TXsdIdNameRef*> classes;  // complex types and elements that may have a class
     ForEachUnitNode(Root, Ctx.Family, &Root == Ctx.UnitRoot ? &Ctx.Merged : nullptr, [&](TNodeItem& node) {
         if (auto* restriction = NodeAs<TRestriction>(&node)) {
-            if (HasEnumeration(*restriction)) enums.push_back(restriction);
+            if (HasEnumeration(Ctx, *restriction)) enums.push_back(restriction);
         } else if (auto* simple = NodeAs<TSimpleType>(&node)) {
             if (IsCustomType(*simple)) customs.push_back(simple);
         } else if (NodeIs<TComplexType>(&node) || NodeIs<TElement>(&node)) {
@@ -76,10 +77,21 @@ void EnsureNamed(TGenerationContext& Ctx, TNodeItem& Root) {
         taken.Insert(ending(base, "2"));
         if (element) taken.Insert(ending(base, "array"));
     }
+    // For each name taken more than once (lower case), the number its next rename tries
+    // first: every lower one is taken, so many types of one name are numbered at once.
+    TFlatHash<std::string, int, TNameHash> nextNumber;
     auto name = [&](TNodeItem& declaration, const std::string& raw) {
         if (raw.empty()) return;
         std::string final = raw;
-        for (int n = 2; !taken.Insert(LowerCase(final)); ++n) final = raw + "_" + std::to_string(n);
+        if (!taken.Insert(LowerCase(final))) {
+            int& next = nextNumber.Insert(LowerCase(raw)).Second;
+            int n = std::max(next, 2);
+            for (;; ++n) {
+                final = raw + "_" + std::to_string(n);
+                if (taken.Insert(LowerCase(final))) break;
+            }
+            next = n + 1;
+        }
         if (final != raw) Ctx.RenamedFrom.Set(declaration, raw);
         Ctx.DeclaredTypeNames.Insert(LowerCase(final));
         Ctx.FinalNames.Set(declaration, std::move(final));
@@ -188,7 +200,7 @@ void DecideEnumScoping(TGenerationContext& Ctx, TNodeItem& Root) {
     TNameSet values;
     ForEachUnitNode(Root, Ctx.Family, &Ctx.Merged, [&](TNodeItem& node) {
         auto* restriction = NodeAs<TRestriction>(&node);
-        if (!restriction || !IsEnumType(*restriction)) return;
+        if (!restriction || !IsEnumType(Ctx, *restriction)) return;
         const std::vector<std::string> own = LowerValues(*restriction);
         bool clash = false;
         for (const std::string& value : own) clash = clash || identifiers.Contains(value) || values.Contains(value);

@@ -46,6 +46,8 @@ public:
 
     std::size_t size() const { return FCount; }
     bool empty() const { return FCount == 0; }
+    // The bytes of the slots (not of what keys and values hold on the heap).
+    std::size_t SlotBytes() const { return FSlots.capacity() * sizeof(TSlot); }
 
     // Room for Count entries without growing (nor moving an entry) on the way.
     void Reserve(std::size_t Count) {
@@ -147,6 +149,7 @@ public:
     }
     bool Contains(std::string_view Name) const { return FNames.Contains(Name); }
     std::size_t size() const { return FNames.size(); }
+    std::size_t SlotBytes() const { return FNames.SlotBytes(); }
     // Room for Count names without growing on the way.
     void Reserve(std::size_t Count) { FNames.Reserve(Count); }
     template <class Visit>

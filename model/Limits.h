@@ -26,6 +26,14 @@ namespace velmora::limits {
 // lists quadratically: a text past this size is refused rather than built.
 inline constexpr std::size_t kMaxListingBytes = std::size_t(1) << 30;
 
+// The text a unit's generation keeps before it joins the unit (class texts, class
+// functions, sections), and so the unit's size. A real family's unit takes a few MiB
+// and a schema of 100 MB makes one of 200 MiB; but a schema can make its classes repeat
+// each other's members (an extension chain copies every base's attributes into each
+// class; a choice of groups that each refer to the next group twice doubles the members
+// at every level), and such a unit is refused rather than built without end.
+inline constexpr std::size_t kMaxUnitBytes = std::size_t(1) << 30;
+
 }  // namespace velmora::limits
 
 namespace velmora {

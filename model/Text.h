@@ -75,4 +75,16 @@ inline bool ParseDecimal(std::string_view s, int32_t& out) {
     return true;
 }
 
+// "4 GiB", "512 MiB", "1000 bytes": a count of bytes as a message names it.
+inline std::string ByteCountText(std::size_t bytes) {
+    constexpr std::size_t KiB = 1024, MiB = KiB << 10, GiB = MiB << 10;
+    // A limit one byte short of a whole count (the document limit, 4 GiB less one byte,
+    // so that offsets fit in 32 bits) is named by that count.
+    if (bytes >= GiB && (bytes + 1) % GiB == 0) return std::to_string((bytes + 1) / GiB) + " GiB";
+    if (bytes >= GiB && bytes % GiB == 0) return std::to_string(bytes / GiB) + " GiB";
+    if (bytes >= MiB && bytes % MiB == 0) return std::to_string(bytes / MiB) + " MiB";
+    if (bytes >= KiB && bytes % KiB == 0) return std::to_string(bytes / KiB) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace velmora

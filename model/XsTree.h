@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/CustomTree.h"
+#include "model/Limits.h"
 #include "model/RunControl.h"
 
 namespace velmora {
@@ -529,6 +530,9 @@ struct TUnitOptions {
     // The run's control: generation polls its cancel request and counts the classes it
     // writes. Null when no one watches.
     TRunControl* Control = nullptr;
+    // The most text the run may keep before it joins the unit (see limits::kMaxUnitBytes);
+    // a caller that loaded with a memory budget passes what the load left of it.
+    std::size_t MaxTextBytes = limits::kMaxUnitBytes;
 };
 
 // The root of every schema.

@@ -513,17 +513,6 @@ std::optional<std::size_t> ParseByteCount(std::string_view text) {
     return value << shift;
 }
 
-std::string ByteCountText(std::size_t bytes) {
-    constexpr std::size_t KiB = 1024, MiB = KiB << 10, GiB = MiB << 10;
-    // A limit one byte short of a whole count (the document limit, 4 GiB less one byte,
-    // so that offsets fit in 32 bits) is named by that count.
-    if (bytes >= GiB && (bytes + 1) % GiB == 0) return std::to_string((bytes + 1) / GiB) + " GiB";
-    if (bytes >= GiB && bytes % GiB == 0) return std::to_string(bytes / GiB) + " GiB";
-    if (bytes >= MiB && bytes % MiB == 0) return std::to_string(bytes / MiB) + " MiB";
-    if (bytes >= KiB && bytes % KiB == 0) return std::to_string(bytes / KiB) + " KiB";
-    return std::to_string(bytes) + " bytes";
-}
-
 std::optional<std::size_t> MemoryBudgetFromEnvironment(std::string& Error) {
     const char* value = std::getenv("VELMORA_MAX_MEMORY");
     if (!value || !*value) return std::nullopt;
@@ -711,6 +700,15 @@ void TXmlSchema::LoadNodes(std::string_view Text, std::string_view FileName) {
     ReserveLarge(text, Text.size());
     text.assign(Text);
     LoadNodesOwned(std::move(text), FileName);
+}
+
+std::size_t TXmlSchema::UnitTextRoom() const {
+    std::size_t held = FArena ? FArena->Held() : 0;
+    for (const std::shared_ptr<Document>& d : FDocuments)
+        held += d->Text.capacity() + d->Tags.capacity() * sizeof(TTagSpan) + d->Steps.capacity() * sizeof(Document::Step) +
+                d->Made.capacity() * sizeof(TXsdNode*);
+    const std::size_t max = FLoadLimits.MaxMemoryBytes;
+    return std::min(limits::kMaxUnitBytes, (max - std::min(max, held)) / 2);
 }
 
 void TXmlSchema::DeleteLoose() {

@@ -141,8 +141,6 @@ void NormalizeLineBreaksInPlace(std::string& text, std::size_t MaxBytes = limits
 // of 1024, "KiB", "MB" and lower case read alike). Nothing when it is no such count
 // or does not fit.
 std::optional<std::size_t> ParseByteCount(std::string_view text);
-// "4 GiB", "512 MiB", "1000 bytes": a count of bytes as a message names it.
-std::string ByteCountText(std::size_t bytes);
 
 // The memory budget of a load by default: VELMORA_MAX_MEMORY when it is set and valid
 // (at least limits::kMinLoadMemoryBytes), else a quarter of the physical memory, at
@@ -213,6 +211,10 @@ public:
         return {FNodes, FArena ? FArena->Used() : 0, FArena ? FArena->Held() : 0};
     }
     IHttpClient& HttpClient() { return *FHttpClient; }
+    // The most text a unit made from this load may keep (TUnitOptions::MaxTextBytes):
+    // half of what the memory budget leaves beside the tree and its documents' tables,
+    // since the unit is then joined from that text, and at most limits::kMaxUnitBytes.
+    std::size_t UnitTextRoom() const;
 
 private:
     using Document = TDocumentCache::Document;

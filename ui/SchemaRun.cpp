@@ -1,5 +1,7 @@
 #include "ui/SchemaRun.h"
 
+#include <algorithm>
+
 #include "generator/UnitAssembly.h"
 #include "reader/XmlSchema.h"
 
@@ -12,7 +14,9 @@ public:
     void LoadNodes(std::string_view Text, std::string_view FileName) override { FSchema.LoadNodes(Text, FileName); }
     std::string GenerateUnit(std::string_view FileName, std::string_view ProgrammerName, std::string_view CompanyName,
                              const TUnitOptions& Options) override {
-        return velmora::GenerateUnit(FSchema.MainSchema(), FileName, ProgrammerName, CompanyName, Options);
+        TUnitOptions options = Options;
+        options.MaxTextBytes = std::min(options.MaxTextBytes, FSchema.UnitTextRoom());
+        return velmora::GenerateUnit(FSchema.MainSchema(), FileName, ProgrammerName, CompanyName, options);
     }
     std::string NodeTree() override { return FSchema.NodeTree(); }
     void SetRunControl(TRunControl* Control) override { FSchema.SetRunControl(Control); }

@@ -118,6 +118,23 @@ TEST(ContentModels, MembersOfTheClass) {
         {"extension of a built-in type: its own members only",
          R"(<xs:complexType name="C"><xs:complexContent><xs:extension base="xs:anyType"><xs:attribute name="a" type="xs:int"/></xs:extension></xs:complexContent></xs:complexType>)",
          "TC", "    Fa: Integer;\n"},
+        {"a chain of types without members of their own: the members from its first type with some",
+         R"(<xs:complexType name="T1"><xs:complexContent><xs:extension base="B"><xs:sequence><xs:element name="x" type="xs:int"/></xs:sequence></xs:extension></xs:complexContent></xs:complexType>)"
+         R"(<xs:complexType name="T2"><xs:complexContent><xs:extension base="T1"><xs:sequence><xs:element name="y" type="xs:int"/></xs:sequence></xs:extension></xs:complexContent></xs:complexType>)"
+         R"(<xs:complexType name="T3"><xs:complexContent><xs:extension base="T2"><xs:attribute name="a3" type="xs:int"/></xs:extension></xs:complexContent></xs:complexType>)"
+         R"(<xs:complexType name="C"><xs:complexContent><xs:extension base="T3"><xs:sequence><xs:element name="z" type="xs:int"/></xs:sequence></xs:extension></xs:complexContent></xs:complexType>)",
+         "TC", "    Fa3: Integer;\n    Fb: Integer;\n"},
+        {"a circle of such types ends where a type comes again",
+         R"(<xs:complexType name="P1"><xs:complexContent><xs:extension base="P2"><xs:sequence/></xs:extension></xs:complexContent></xs:complexType>)"
+         R"(<xs:complexType name="P2"><xs:complexContent><xs:extension base="P3"><xs:sequence/></xs:extension></xs:complexContent></xs:complexType>)"
+         R"(<xs:complexType name="P3"><xs:complexContent><xs:extension base="P1"><xs:sequence/></xs:extension></xs:complexContent></xs:complexType>)"
+         R"(<xs:complexType name="C"><xs:complexContent><xs:extension base="P1"><xs:attribute name="own" type="xs:int"/></xs:extension></xs:complexContent></xs:complexType>)",
+         "TC", "    Fown: Integer;\n"},
+        {"a circle back to the class ends at the class",
+         R"(<xs:complexType name="C"><xs:complexContent><xs:extension base="D"><xs:sequence/></xs:extension></xs:complexContent></xs:complexType>)"
+         R"(<xs:complexType name="D"><xs:complexContent><xs:extension base="E"><xs:sequence/></xs:extension></xs:complexContent></xs:complexType>)"
+         R"(<xs:complexType name="E"><xs:complexContent><xs:extension base="C"><xs:attribute name="e" type="xs:int"/></xs:extension></xs:complexContent></xs:complexType>)",
+         "TD", "    Fe: Integer;\n"},
         {"attributes come before particles",
          R"(<xs:complexType name="C"><xs:sequence><xs:element name="e" type="xs:int"/></xs:sequence><xs:attribute name="a" type="xs:int"/></xs:complexType>)",
          "TC", "    Fa: Integer;\n    Fe: Integer;\n"},
@@ -219,7 +236,7 @@ TEST(ElementClasses, OwnClassPropertyIsWritableAndFollowsTheReservedWordRule) {
 // Member names against a plain model of the rule: a name is free when neither it nor
 // its field's name ("F" + name) is taken or reserved, letter case ignored; a name not
 // free gets "_2", "_3", .... Enough names, some long, to pass from the class's few
-// names to the set.
+// names to the set, and names that a rename of another name would take ("X_2", "x_4").
 TEST(MemberNames, TakeFollowsTheRuleForFewAndManyNames) {
     const std::vector<std::string> reserved = {"create", "include", "fserializationoptions", "xoattributeonlastmember",
                                                "xoinlinearrays", "xoholderclass"};
@@ -236,7 +253,7 @@ TEST(MemberNames, TakeFollowsTheRuleForFewAndManyNames) {
             if (l == t) return true;
         return false;
     };
-    const std::vector<std::string> stems = {"a", "A", "fa", "Fa", "ffa", "Create", "SerializationOptions", "x", "X_2",
+    const std::vector<std::string> stems = {"a", "A", "fa", "Fa", "ffa", "Create", "SerializationOptions", "x", "X_2", "x_4",
                                             std::string(300, 'q'), std::string(120, 'Q'), "Include", "b"};
     TMemberNames names("TClass");
     std::mt19937 random(7);

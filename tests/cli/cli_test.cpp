@@ -143,6 +143,15 @@ TEST_F(CommandLine, FailuresNameTheFileAndTheCause) {
     Write("plain.xsd", "<schema><element name=\"a\"/></schema>");
     Write("inc.xsd", "<xs:schema><xs:include schemaLocation=\"gone.xsd\"/></xs:schema>");
     fs::create_directories(dir / "folder.xsd");
+    // 3000 types, each extending the one before with an attribute: each class repeats its
+    // bases' attributes, 4.5 million members in all (some 400 MB, within the unit size
+    // limit but not within what a budget of 4 MiB leaves).
+    std::string chain = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:complexType name=\"T0\"/>";
+    for (int i = 1; i < 3000; ++i)
+        chain += "<xs:complexType name=\"T" + std::to_string(i) + "\"><xs:complexContent><xs:extension base=\"T" +
+                 std::to_string(i - 1) + "\"><xs:attribute name=\"a" + std::to_string(i) +
+                 "\"/></xs:extension></xs:complexContent></xs:complexType>";
+    Write("chain.xsd", chain + "</xs:schema>");
     for (const FailureCase& c : {
              FailureCase{"missing.xsd", 1, "Cannot open file missing.xsd: No such file or directory"},
              FailureCase{"folder.xsd", 1, "Cannot open file folder.xsd: it is a folder"},
@@ -160,6 +169,7 @@ TEST_F(CommandLine, FailuresNameTheFileAndTheCause) {
                          "--max-memory 12 is no memory budget (a count of bytes such as 512M or 2G, at least 1 MiB)"},
              FailureCase{"--max-memory lots order-codes_v2.xsd", 2, "--max-memory lots is no memory budget"},
              FailureCase{"-o . order-codes_v2.xsd", 1, "Cannot create file .: it is a folder"},
+             FailureCase{"--max-memory 4M chain.xsd", 1, "chain.xsd: The unit grows past "},
          }) {
         CliRun r = Cli(dir, c.args);
         EXPECT_EQ(r.status, c.status) << c.args;

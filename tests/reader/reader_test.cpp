@@ -18,6 +18,7 @@
 
 #include "generator/UnitAssembly.h"
 #include "model/Limits.h"
+#include "model/Text.h"
 #include "reader/FileIO.h"
 #include "reader/XmlSchema.h"
 

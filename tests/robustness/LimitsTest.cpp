@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "generator/GenerationContext.h"
 #include "generator/UnitAssembly.h"
 #include "fuzz/FuzzInput.h"
 #include "model/Limits.h"
+#include "model/Text.h"
 #include "model/RunControl.h"
 #include "model/Walk.h"
 #include "reader/XmlSchema.h"
@@ -264,6 +266,99 @@ TEST(LoadLimits, ByteCountsAsUsersWriteThem) {
     EXPECT_EQ(ByteCountText(1000), "1000 bytes");
     EXPECT_EQ(ByteCountText(limits::kMaxDocumentBytes), "4 GiB");
     EXPECT_EQ(ByteCountText(1023), "1023 bytes");
+}
+
+// Schemas whose classes take in each other's members: a choice of groups, each group a
+// choice of the next one twice (2^levels members in one class); and a chain of types,
+// each extending the one before with an attribute (each class repeats its bases'
+// attributes, so the unit grows with the square of the chain).
+std::string DoublingGroups(int levels) {
+    std::string body;
+    for (int i = 0; i < levels; ++i) {
+        const std::string next = "<xs:group ref=\"g" + std::to_string(i + 1) + "\"/>";
+        body += "<xs:group name=\"g" + std::to_string(i) + "\"><xs:choice>" + next + next + "</xs:choice></xs:group>\n";
+    }
+    body += "<xs:group name=\"g" + std::to_string(levels) +
+            "\"><xs:choice><xs:element name=\"e\" type=\"xs:string\"/></xs:choice></xs:group>\n";
+    return Schema(body + "<xs:complexType name=\"T\"><xs:choice><xs:group ref=\"g0\"/></xs:choice></xs:complexType>\n");
+}
+std::string AttributeChain(int types) {
+    std::string body = "<xs:complexType name=\"T0\"><xs:sequence><xs:element name=\"e\" type=\"xs:string\"/>"
+                       "</xs:sequence></xs:complexType>\n";
+    for (int i = 1; i < types; ++i)
+        body += "<xs:complexType name=\"T" + std::to_string(i) + "\"><xs:complexContent><xs:extension base=\"T" +
+                std::to_string(i - 1) + "\"><xs:attribute name=\"a" + std::to_string(i) +
+                "\" type=\"xs:string\"/></xs:extension></xs:complexContent></xs:complexType>\n";
+    return Schema(body);
+}
+// Many small classes: the unit grows class by class.
+std::string Types(int n) {
+    std::string body;
+    for (int i = 0; i < n; ++i)
+        body += "<xs:complexType name=\"T" + std::to_string(i) + "\"><xs:sequence><xs:element name=\"e\" "
+                "type=\"xs:string\"/></xs:sequence></xs:complexType>\n";
+    return Schema(body);
+}
+
+TEST(GenerationLimits, AUnitThatOutgrowsItsTextLimitEndsNamingIt) {
+    constexpr std::size_t kMax = std::size_t(1) << 20;
+    struct Case {
+        const char* Label;
+        std::string Text;
+        bool Fits;
+    };
+    const Case cases[] = {
+        {"doubling groups, 8 levels", DoublingGroups(8), true},
+        {"doubling groups, 30 levels", DoublingGroups(30), false},
+        {"attribute chain of 40", AttributeChain(40), true},
+        {"attribute chain of 3000", AttributeChain(3000), false},
+        {"100 types", Types(100), true},
+        {"20000 types", Types(20000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TXmlSchema schema;
+        schema.LoadNodes(c.Text, "d0.xsd");
+        TUnitOptions options;
+        options.MaxTextBytes = kMax;
+        if (c.Fits) {
+            const std::string unit = GenerateUnit(schema.MainSchema(), "d0.xsd", "", "", options);
+            EXPECT_LE(unit.size(), kMax);
+            EXPECT_NE(unit.find("end.\r\n"), std::string::npos);
+            continue;
+        }
+        try {
+            GenerateUnit(schema.MainSchema(), "d0.xsd", "", "", options);
+            ADD_FAILURE() << "no limit reached";
+        } catch (const ELimitError& e) {
+            EXPECT_EQ(std::string(e.what()), "The unit grows past 1 MiB (what the memory budget leaves after the load)");
+        }
+    }
+}
+
+// The room a unit gets is half of what the load left of its memory budget, and never
+// more than the unit size limit.
+TEST(GenerationLimits, AUnitGetsWhatTheMemoryBudgetLeaves) {
+    TXmlSchema schema;
+    TLoadLimits limits;
+    limits.MaxMemoryBytes = std::size_t(8) << 20;
+    schema.SetLoadLimits(limits);
+    schema.LoadNodes(Types(1000), "d0.xsd");
+    const TXmlSchema::TTreeFigures tree = schema.TreeFigures();
+    EXPECT_LE(schema.UnitTextRoom(), (limits.MaxMemoryBytes - tree.ArenaHeld) / 2);
+    EXPECT_GT(schema.UnitTextRoom(), std::size_t(2) << 20);  // the tree and text take less than 4 MiB
+    limits.MaxMemoryBytes = limits::kMaxLoadMemoryBytes;
+    schema.SetLoadLimits(limits);
+    schema.LoadNodes(Types(1000), "d0.xsd");
+    EXPECT_EQ(schema.UnitTextRoom(), limits::kMaxUnitBytes);
+
+    TGenerationContext run(*schema.MainSchema());
+    try {
+        run.CheckTextRoom(limits::kMaxUnitBytes + 1);
+        ADD_FAILURE() << "no limit reached";
+    } catch (const ELimitError& e) {
+        EXPECT_EQ(std::string(e.what()), "The unit grows past 1 GiB (the unit size limit)");
+    }
 }
 
 }  // namespace
