@@ -63,12 +63,20 @@ bool TMemberNames::Has(std::string_view Name) const {
 }
 
 void TMemberNames::Add(std::string_view Name) {
-    if (Name.size() <= 255 && FFew.size() + 1 + Name.size() <= kFewBytes) {
+    if (FMany.size() == 0 && Name.size() <= 255 && FFew.size() + 1 + Name.size() <= kFewBytes) {
         FFew += static_cast<char>(Name.size());
         FFew += Name;
-    } else if (FMany.Insert(Name)) {
-        FManyBytes += Name.size();
+        return;
     }
+    // Past the few, every name goes to the set, those taken so far too: a class of many
+    // members then finds a name by one probe.
+    for (std::size_t i = 0; i < FFew.size();) {
+        const std::size_t size = static_cast<unsigned char>(FFew[i]);
+        if (FMany.Insert(std::string_view(FFew).substr(i + 1, size))) FManyBytes += size;
+        i += 1 + size;
+    }
+    FFew.clear();
+    if (FMany.Insert(Name)) FManyBytes += Name.size();
 }
 
 bool TMemberNames::Free(std::string_view Ident) const {

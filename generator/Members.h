@@ -52,7 +52,7 @@ private:
 
     // A class has a few members as a rule: their names stand in one text, each after a
     // byte of its length, and are compared in turn. Past kFewBytes (or a name too long
-    // for its length byte) they go to the set.
+    // for its length byte) they all go to the set.
     static constexpr std::size_t kFewBytes = 512;
     std::string FFew;
     TNoCaseSet FMany;
