@@ -292,13 +292,15 @@ std::string CommentedAssignment(std::string_view Target, std::string_view Value)
 // asks: a schema may assign defaults from one large type to many members.
 TEnumeration* EnumValueFacet(TGenerationContext& Ctx, TRestriction& Enum, std::string_view Value) {
     constexpr std::size_t kFewValues = 16;
-    if (Enum.ChildCount() <= kFewValues) {
-        for (TNodeItem* facet = Enum.FirstChild(); facet; facet = facet->Next)
-            if (auto* enumeration = NodeAs<TEnumeration>(facet); enumeration && SameText(enumeration->Value(), Value))
-                return enumeration;
-        return nullptr;
-    }
     if (Ctx.EnumValuesIndexed.Get(Enum) < 0) {
+        std::size_t count = 0;
+        for (TNodeItem* facet = Enum.FirstChild(); facet && count <= kFewValues; facet = facet->Next) ++count;
+        if (count <= kFewValues) {
+            for (TNodeItem* facet = Enum.FirstChild(); facet; facet = facet->Next)
+                if (auto* enumeration = NodeAs<TEnumeration>(facet); enumeration && SameText(enumeration->Value(), Value))
+                    return enumeration;
+            return nullptr;
+        }
         Ctx.EnumValuesIndexed.Set(Enum, true);
         for (TNodeItem* facet = Enum.FirstChild(); facet; facet = facet->Next)
             if (auto* enumeration = NodeAs<TEnumeration>(facet)) {

@@ -155,6 +155,11 @@ TEST(ContentModels, MembersOfTheClass) {
 }
 
 TEST(ConstructorStatements, DefaultAssignments) {
+    // A named type of 20 values, beyond those compared in turn.
+    std::string manyValues = R"(<xs:simpleType name="Many"><xs:restriction base="xs:string">)";
+    for (char c = 'a'; c < 'a' + 20; ++c) manyValues += std::string("<xs:enumeration value=\"k") + c + "\"/>";
+    manyValues += R"(</xs:restriction></xs:simpleType><xs:complexType name="C"><xs:attribute name="a" type="Many" default="kr"/>)"
+                  R"(<xs:attribute name="b" type="Many" default="KD"/><xs:attribute name="c" type="Many" default="pink"/></xs:complexType>)";
     const ClassCase cases[] = {
         {"String values quoted (a quote doubled), others bare",
          R"(<xs:complexType name="C"><xs:sequence><xs:element name="code" type="xs:string" default="x"/><xs:element name="count" type="xs:int" default="5"/><xs:element name="quote" type="xs:normalizedString" default="it's"/></xs:sequence></xs:complexType>)",
@@ -174,6 +179,8 @@ TEST(ConstructorStatements, DefaultAssignments) {
         {"an enumeration value of a named type bare, one it does not declare and a number that is none as comments",
          R"(<xs:simpleType name="Color"><xs:restriction base="xs:string"><xs:enumeration value="red"/><xs:enumeration value="blue"/></xs:restriction></xs:simpleType><xs:complexType name="C"><xs:attribute name="a" type="Color" default="blue"/><xs:attribute name="b" type="Color" default="pink"/><xs:attribute name="n" type="xs:int" default="many"/><xs:attribute name="f" type="xs:boolean" default="1"/></xs:complexType>)",
          "TC", "  a := blue;\n  { b := pink; }\n  { n := many; }\n  f := True;\n"},
+        {"the same from a type of many values, found letter case ignored", manyValues.c_str(),
+         "TC", "  a := kr;\n  b := KD;\n  { c := pink; }\n"},
         {"a value of an enumeration whose values are other identifiers of the unit is qualified",
          R"(<xs:simpleType name="A"><xs:restriction base="xs:string"><xs:enumeration value="yes"/></xs:restriction></xs:simpleType><xs:simpleType name="B"><xs:restriction base="xs:string"><xs:enumeration value="yes"/><xs:enumeration value="no"/></xs:restriction></xs:simpleType><xs:complexType name="C"><xs:attribute name="a" type="A" default="yes"/><xs:attribute name="b" type="B" default="no"/></xs:complexType>)",
          "TC", "  a := yes;\n  b := TBType.no;\n"},
