@@ -235,7 +235,6 @@ private:
         const bool circle = type && !FCtx.BaseChains.Find(*type);
         for (auto step = path.rbegin(); step != path.rend(); ++step) {
             TGenerationContext::TBaseChain chain;
-            chain.Next = step->Next;
             if (circle) {
                 chain.SkipTo = step->Type;  // Acyclic stays false
             } else if (const auto* next = step->Next ? FCtx.BaseChains.Find(*step->Next) : nullptr) {

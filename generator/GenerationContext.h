@@ -201,7 +201,6 @@ public:
     TNodeSideTable<TResolvedType> Types;
     // Complex types whose members follow their extension's base (generator/ContentModels.cpp).
     struct TBaseChain {
-        TXsdNode* Next = nullptr;    // the type the extension's base names (null: the chain ends here)
         TXsdNode* SkipTo = nullptr;  // the first type from here on that adds members, or ends the chain
         TXsdNode* End = nullptr;     // the chain's last type
         uint32_t Hops = 0;           // from here to End
