@@ -17,6 +17,7 @@
 #include "generator/Walk.h"
 #include "model/FlatHash.h"
 #include "model/HugePages.h"
+#include "model/Limits.h"
 #include "model/Text.h"
 #include "model/Walk.h"
 
@@ -91,15 +92,11 @@ bool Answers(TXsdNode* Node, const void* Kind) {
     return decl && decl->Ref().empty() && (Kind == &TXsdIdNameRef::ClassInfo || Kind == &decl->Info());
 }
 
-// Fresh memory for Count elements of T, advised for huge pages when it spans some: on
-// large trees the index is several megabytes written once.
-template <class T>
-std::vector<T> FreshVector(std::size_t Count) {
-    std::vector<T> v;
-    v.reserve(Count);
-    AdviseHugePages(v.data(), Count * sizeof(T));
-    v.resize(Count);
-    return v;
+// The nodes below Top as the last of them in pre-order numbers them (0 when it does not).
+uint32_t NumberedBelow(const TNodeItem& Top) {
+    const TNodeItem* last = &Top;
+    while (const TNodeItem* child = last->LastChild()) last = child;
+    return last->Number > Top.Number ? last->Number - Top.Number : 0;
 }
 
 }  // namespace
@@ -112,6 +109,7 @@ struct TLoadIndex {
     struct TEntry {
         TXsdNode* Node;
         uint32_t Order;  // pre-order number in the indexed tree
+        uint32_t Place;  // while the index is made: the entry's run, then its place in Entries
     };
     // A name's run in Entries.
     struct TRun {
@@ -177,11 +175,13 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
             open.pop_back();
         }
     };
-    struct TNoted {
-        TXsdNode* Node;
-        uint32_t Run;
-    };
-    std::vector<TNoted> noted;
+    // The entries in the order the walk meets them, placed into their runs afterwards in
+    // the same memory. Room for one per node, as the tree's last node in pre-order
+    // numbers them: they then never move as they grow, and pages never written are never
+    // touched (so no huge pages here: most nodes are no declaration). A hint only (a tree
+    // not numbered yet grows them as it goes), held to the node limit.
+    std::vector<TLoadIndex::TEntry> noted;
+    noted.reserve(std::min<std::size_t>(NumberedBelow(Top), limits::kMaxTreeNodes));
     TClassFlagCache classes;
     // What the index made of the node last met with a block of attribute records: is
     // it indexed, and the run of its name. Copies of a node share its records (and its
@@ -233,7 +233,7 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
             run = memo.Run = name.Second;
         }
         ++load->Runs[run].Count;
-        noted.push_back(TNoted{xsd, run});
+        noted.push_back(TLoadIndex::TEntry{xsd, node.Number, run});  // the number read while the node is at hand
         return TWalkStep::Descend;
     });
     closeRoots(0, last);
@@ -243,12 +243,15 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
         next += run.Count;
         run.Count = 0;  // counts again while placing
     }
-    // Each node into its run, with its number.
-    load->Entries = FreshVector<TLoadIndex::TEntry>(noted.size());
-    for (const TNoted& n : noted) {
-        TLoadIndex::TRun& run = load->Runs[n.Run];
-        load->Entries[run.Begin + run.Count++] = TLoadIndex::TEntry{n.Node, n.Node->Number};
+    // Each entry's place in its run, in the order the walk met them; then each moved to
+    // its place, in place: every swap settles the entry it moves there.
+    for (TLoadIndex::TEntry& e : noted) {
+        TLoadIndex::TRun& run = load->Runs[e.Place];
+        e.Place = run.Begin + run.Count++;
     }
+    for (std::size_t i = 0; i < noted.size(); ++i)
+        while (noted[i].Place != i) std::swap(noted[i], noted[noted[i].Place]);
+    load->Entries = std::move(noted);
     return load.release();
 }
 
