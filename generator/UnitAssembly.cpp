@@ -254,8 +254,14 @@ void DeclareUnitClasses(TGenerationContext& Ctx, TSchema& Root) {
 
 struct TClassesSizes {
     std::size_t Forward = 0, Arrays = 0, Classes = 0;
+    // The section as AppendClassesSection writes it: each group that stands is its
+    // heading, its lines and a blank line. Exact, so that the unit sized by it never
+    // grows (growing would copy it whole and hold it twice).
     std::size_t Total() const {
-        return Forward + Arrays + Classes + kForwardHeading.size() + kArraysHeading.size() + kClassesHeading.size() + 6;
+        auto group = [](std::string_view heading, std::size_t body) {
+            return body == 0 ? 0 : heading.size() + body + CRLF.size() * 2;
+        };
+        return group(kForwardHeading, Forward) + group(kArraysHeading, Arrays) + group(kClassesHeading, Classes);
     }
 };
 
@@ -340,8 +346,9 @@ TClassFunctions ClassFunctionsText(TGenerationContext& Ctx, TSchema& Root) {
     return functions;
 }
 
+// The section as AppendImplementationSection writes it.
 std::size_t ImplementationSize(const TClassFunctions& functions) {
-    return kImplementationHeading.size() + kFunctionsHeading.size() + functions.Size;
+    return kImplementationHeading.size() + (functions.Blank ? 0 : kFunctionsHeading.size() + functions.Size);
 }
 
 void AppendImplementationSection(const TClassFunctions& functions, std::string& Out) {
@@ -408,8 +415,8 @@ std::string GenerateUnit(TGenerationContext& Ctx, TSchema& Root, std::string_vie
     // once, straight into the unit, which is sized before the first byte goes in.
     static constexpr std::string_view kType = "type\r\n";
     static constexpr std::string_view kEnd = "end.\r\n";
-    const std::size_t size = header.size() + uses.size() + kType.size() + enumerations.size() + customTypes.size() +
-                             classSizes.Total() + ImplementationSize(functions) + kEnd.size();
+    const std::size_t size = header.size() + uses.size() + (anyType ? kType.size() : 0) + enumerations.size() +
+                             customTypes.size() + classSizes.Total() + ImplementationSize(functions) + kEnd.size();
     if (size > Ctx.MaxTextBytes) Ctx.ThrowTextLimit();
     std::string unit;
     ReserveLarge(unit, size);

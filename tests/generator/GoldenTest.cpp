@@ -44,6 +44,9 @@ TEST_P(GoldenUnit, MatchesTheExpectedUnitByteForByte) {
     reader.LoadNodes(NormalizeLineBreaks(ReadFileBytes(schemaPath.string())), schemaPath.string());
     const std::string unit = GenerateUnit(reader.MainSchema(), schemaPath.string(), "Ann Smith", "Acme");
     EXPECT_EQ(unit, ReadFileBytes(unitPath.string()));
+    // The unit is sized before its pieces are joined: a count short of what is appended
+    // makes it grow at the end, copying the whole unit and holding it twice.
+    EXPECT_LT(unit.capacity(), unit.size() + unit.size() / 2) << "the unit grew while it was joined";
 }
 
 TEST(GoldenUnit, ThereAreExpectedUnits) { EXPECT_FALSE(GoldenSchemas().empty()); }
