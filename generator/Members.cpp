@@ -72,11 +72,11 @@ void TMemberNames::Add(std::string_view Name) {
     // members then finds a name by one probe.
     for (std::size_t i = 0; i < FFew.size();) {
         const std::size_t size = static_cast<unsigned char>(FFew[i]);
-        if (FMany.Insert(std::string_view(FFew).substr(i + 1, size))) FManyBytes += size;
+        FMany.Insert(std::string_view(FFew).substr(i + 1, size));
         i += 1 + size;
     }
     FFew.clear();
-    if (FMany.Insert(Name)) FManyBytes += Name.size();
+    FMany.Insert(Name);
 }
 
 bool TMemberNames::Free(std::string_view Ident) const {

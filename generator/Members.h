@@ -40,7 +40,7 @@ public:
     // Takes Ident for a member, or else Ident + "_2", "_3", ...: the name it got.
     std::string Take(std::string Ident);
     // About the bytes the names take (a class that takes in many members holds many).
-    std::size_t HeldBytes() const { return FFew.capacity() + FMany.SlotBytes() + FManyBytes + FNextNumber.SlotBytes(); }
+    std::size_t HeldBytes() const { return FFew.capacity() + FMany.HeldBytes() + FNextNumber.SlotBytes(); }
 
     const std::string Class;
 
@@ -56,7 +56,6 @@ private:
     static constexpr std::size_t kFewBytes = 512;
     std::string FFew;
     TNoCaseSet FMany;
-    std::size_t FManyBytes = 0;  // of the names in FMany
     mutable std::string FField;
     // For each name taken more than once, the number its next rename tries first: names
     // are never given back, so every lower number is taken, and a class that repeats one

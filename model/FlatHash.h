@@ -5,9 +5,12 @@
 // removed. Also the hash and equality of names with ASCII letter case ignored.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,7 +44,7 @@ class TFlatHash {
 public:
     struct TEntry {
         Key First;
-        Value Second;
+        [[no_unique_address]] Value Second;  // an empty value (a set's) takes no room
     };
 
     std::size_t size() const { return FCount; }
@@ -136,30 +139,87 @@ private:
     [[no_unique_address]] EqualKeys FEqual;
 };
 
+// Texts kept for as long as their store, side by side in blocks that never move (each
+// twice the one before, up to 64 KiB), so that views of them stay valid: no heap block
+// and no string object per text.
+class TTextStore {
+public:
+    TTextStore() = default;
+    TTextStore(TTextStore&& Other) noexcept { *this = std::move(Other); }
+    TTextStore& operator=(TTextStore&& Other) noexcept {
+        FBlocks = std::move(Other.FBlocks);
+        FFree = std::exchange(Other.FFree, nullptr);
+        FRoom = std::exchange(Other.FRoom, 0);
+        FLast = std::exchange(Other.FLast, 0);
+        FBytes = std::exchange(Other.FBytes, 0);
+        Other.FBlocks.clear();
+        return *this;
+    }
+
+    // A copy of Text in the store.
+    std::string_view Keep(std::string_view Text) {
+        if (Text.size() > FRoom) NewBlock(Text.size());
+        char* at = FFree;
+        if (!Text.empty()) std::memcpy(at, Text.data(), Text.size());
+        FFree += Text.size();
+        FRoom -= Text.size();
+        return {at, Text.size()};
+    }
+    // The bytes of its blocks.
+    std::size_t Bytes() const { return FBytes; }
+
+private:
+    static constexpr std::size_t kFirstBlock = 256;
+    static constexpr std::size_t kLargestBlock = std::size_t(64) << 10;
+    void NewBlock(std::size_t AtLeast) {
+        const std::size_t size = std::max(AtLeast, FLast == 0 ? kFirstBlock : std::min(kLargestBlock, 2 * FLast));
+        FBlocks.emplace_back(new char[size]);
+        FFree = FBlocks.back().get();
+        FRoom = size;
+        FLast = size;
+        FBytes += size;
+    }
+
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+    char* FFree = nullptr;
+    std::size_t FRoom = 0, FLast = 0, FBytes = 0;
+};
+
 // A set of names in the table: exact, or with TNoCaseHash and TNoCaseEqual with ASCII
-// letter case ignored. Short names sit inside their slot, without a heap block of their own.
+// letter case ignored. The names are kept in the set's own store and the slots hold
+// views of them: a slot is a third of one holding a string. Not copied: the views would
+// be the original's.
 template <class HashOfKey = TNameHash, class EqualKeys = std::equal_to<>>
 class TNameSetOf {
 public:
+    TNameSetOf() = default;
+    TNameSetOf(TNameSetOf&&) noexcept = default;
+    TNameSetOf& operator=(TNameSetOf&&) noexcept = default;
+    TNameSetOf(const TNameSetOf&) = delete;
+    TNameSetOf& operator=(const TNameSetOf&) = delete;
+
     // Adds a copy of Name unless an equal name is there; true when added.
     bool Insert(std::string_view Name) {
         bool added = false;
-        FNames.Insert(Name, &added);
+        auto& entry = FNames.Insert(Name, &added);
+        if (added) entry.First = FStore.Keep(Name);  // the same name, in the set's own keeping
         return added;
     }
     bool Contains(std::string_view Name) const { return FNames.Contains(Name); }
     std::size_t size() const { return FNames.size(); }
-    std::size_t SlotBytes() const { return FNames.SlotBytes(); }
+    // The bytes of the slots and of the names.
+    std::size_t HeldBytes() const { return FNames.SlotBytes() + FStore.Bytes(); }
     // Room for Count names without growing on the way.
     void Reserve(std::size_t Count) { FNames.Reserve(Count); }
     template <class Visit>
     void ForEach(Visit&& visit) {
-        FNames.ForEach([&](auto& entry) { visit(std::string_view(entry.First)); });
+        FNames.ForEach([&](auto& entry) { visit(entry.First); });
     }
 
 private:
     struct TNone {};
-    TFlatHash<std::string, TNone, HashOfKey, EqualKeys> FNames;
+    TFlatHash<std::string_view, TNone, HashOfKey, EqualKeys> FNames;
+    TTextStore FStore;
 };
 using TNameSet = TNameSetOf<>;
 using TNoCaseSet = TNameSetOf<TNoCaseHash, TNoCaseEqual>;
