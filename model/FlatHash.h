@@ -1,8 +1,8 @@
-// The one hash table of the program: open addressing with linear probing in one flat array
-// of slots, at most half full, each slot keeping its key's hash beside the key and the
-// value. A lookup is a hash and a short run of adjacent slots, where a node-based map
-// makes a heap allocation per entry and chases a pointer per probe. Entries are never
-// removed. Also the hash and equality of names with ASCII letter case ignored.
+// The one hash table of the program: open addressing in one flat array of slots, probed a
+// group of sixteen at a time through a byte of control per slot (see TFlatHash). A lookup
+// is a hash and a short run of adjacent slots, where a node-based map makes a heap
+// allocation per entry and chases a pointer per probe. Entries are never removed. Also
+// the hash and equality of names with ASCII letter case ignored.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +15,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "model/Text.h"
 
@@ -49,25 +53,32 @@ public:
 
     std::size_t size() const { return FCount; }
     bool empty() const { return FCount == 0; }
-    // The bytes of the slots (not of what keys and values hold on the heap).
-    std::size_t SlotBytes() const { return FSlots.capacity() * sizeof(TSlot); }
+    // The bytes of the slots, their control bytes and kept hashes (not of what keys and
+    // values hold on the heap).
+    std::size_t SlotBytes() const {
+        return FSlots.capacity() * sizeof(TEntry) + FControl.capacity() + FHashes.capacity() * sizeof(uint32_t);
+    }
 
     // Room for Count entries without growing (nor moving an entry) on the way.
     void Reserve(std::size_t Count) {
-        std::size_t room = 16;
-        while (room < 2 * Count) room *= 2;
+        std::size_t room = kGroup;
+        while (!Fits(Count, room)) room *= 2;
         if (room > FSlots.size()) Rehash(room);
     }
 
     // The entry of Probe, or nullptr.
     template <class Probe>
     TEntry* Find(const Probe& K) {
-        if (FSlots.empty()) return nullptr;
-        const uint32_t hash = HashOf(K);
-        for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
-            TSlot& slot = FSlots[i];
-            if (!slot.Used) return nullptr;
-            if (slot.Hash == hash && FEqual(slot.Entry.First, K)) return &slot.Entry;
+        if (FCount == 0) return nullptr;
+        const uint64_t hash = HashOf(K);
+        const uint8_t tag = TagOf(hash);
+        for (std::size_t group = GroupOf(hash);; group = (group + kGroup) & Mask()) {
+            const TGroupBytes bytes = GroupBytes(group);
+            for (uint32_t hits = Match(bytes, tag); hits; hits &= hits - 1) {
+                TEntry& entry = FSlots[group + static_cast<std::size_t>(__builtin_ctz(hits))];
+                if (FEqual(entry.First, K)) return &entry;
+            }
+            if (Match(bytes, kEmpty)) return nullptr;
         }
     }
     template <class Probe>
@@ -83,57 +94,109 @@ public:
     // Inserted tells which. The entry stays where it is until the table grows.
     template <class Probe>
     TEntry& Insert(const Probe& K, bool* Inserted = nullptr) {
-        if (2 * (FCount + 1) > FSlots.size()) Rehash(FSlots.empty() ? 16 : 2 * FSlots.size());
-        const uint32_t hash = HashOf(K);
-        std::size_t i = hash & Mask();
-        for (; FSlots[i].Used; i = (i + 1) & Mask()) {
-            if (FSlots[i].Hash == hash && FEqual(FSlots[i].Entry.First, K)) {
-                if (Inserted) *Inserted = false;
-                return FSlots[i].Entry;
+        if (!Fits(FCount + 1, FSlots.size())) Rehash(FSlots.empty() ? kGroup : 2 * FSlots.size());
+        const uint64_t hash = HashOf(K);
+        const uint8_t tag = TagOf(hash);
+        for (std::size_t group = GroupOf(hash);; group = (group + kGroup) & Mask()) {
+            const TGroupBytes bytes = GroupBytes(group);
+            for (uint32_t hits = Match(bytes, tag); hits; hits &= hits - 1) {
+                TEntry& entry = FSlots[group + static_cast<std::size_t>(__builtin_ctz(hits))];
+                if (FEqual(entry.First, K)) {
+                    if (Inserted) *Inserted = false;
+                    return entry;
+                }
+            }
+            if (const uint32_t empty = Match(bytes, kEmpty)) {
+                // The first group with room on the key's way: a lookup stops there too.
+                const std::size_t i = group + static_cast<std::size_t>(__builtin_ctz(empty));
+                FControl[i] = tag;
+                FHashes[i] = static_cast<uint32_t>(hash);
+                FSlots[i].First = Key(K);
+                ++FCount;
+                if (Inserted) *Inserted = true;
+                return FSlots[i];
             }
         }
-        FSlots[i].Used = true;
-        FSlots[i].Hash = hash;
-        FSlots[i].Entry.First = Key(K);
-        ++FCount;
-        if (Inserted) *Inserted = true;
-        return FSlots[i].Entry;
     }
 
     // Every entry, in slot order (no order of insertion).
     template <class Visit>
     void ForEach(Visit&& visit) {
-        for (TSlot& slot : FSlots)
-            if (slot.Used) visit(slot.Entry);
+        for (std::size_t i = 0; i < FSlots.size(); ++i)
+            if (FControl[i] != kEmpty) visit(FSlots[i]);
     }
 
 private:
-    struct TSlot {
-        bool Used = false;
-        uint32_t Hash = 0;
-        TEntry Entry{};
-    };
+    // The slots, and beside them one control byte each: 0 for an empty slot, else 0x80
+    // and seven bits of its key's hash. A lookup reads the control bytes of a group of 16
+    // slots at once and compares the keys only where the seven bits agree; it follows
+    // the groups from the key's own until one has an empty slot (entries are never
+    // removed, so a group with room was never passed by an insert). The low half of each
+    // hash is kept too, so that growing places the entries without hashing them again.
+    // Up to seven eighths full: a slot costs its entry and five bytes, where a slot
+    // holding its hash and a flag at most half full cost about twice as much.
+    static constexpr std::size_t kGroup = 16;
+    static constexpr uint8_t kEmpty = 0;
+
+    static bool Fits(std::size_t Count, std::size_t Room) { return Count * 8 <= Room * 7; }
 
     template <class Probe>
-    uint32_t HashOf(const Probe& K) const {
-        const uint64_t h = static_cast<uint64_t>(FHash(K));
-        return static_cast<uint32_t>(h ^ (h >> 32));
+    uint64_t HashOf(const Probe& K) const {
+        // Mixed, so that the group comes from well-spread low bits and the tag from high ones.
+        uint64_t h = static_cast<uint64_t>(FHash(K));
+        h = (h ^ (h >> 31)) * 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 29);
     }
+    static uint8_t TagOf(uint64_t Hash) { return static_cast<uint8_t>(0x80 | (Hash >> 57)); }
+    std::size_t GroupOf(uint64_t Hash) const { return static_cast<std::size_t>(Hash) & Mask() & ~(kGroup - 1); }
     std::size_t Mask() const { return FSlots.size() - 1; }
 
+    // A group's control bytes, read once per group a lookup passes; Match gives the slots
+    // whose control byte is Byte, one bit each.
+#ifdef __SSE2__
+    using TGroupBytes = __m128i;
+    TGroupBytes GroupBytes(std::size_t Group) const {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(FControl.data() + Group));
+    }
+    static uint32_t Match(TGroupBytes Bytes, uint8_t Byte) {
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8(static_cast<char>(Byte)))));
+    }
+#else
+    using TGroupBytes = const uint8_t*;
+    TGroupBytes GroupBytes(std::size_t Group) const { return FControl.data() + Group; }
+    static uint32_t Match(TGroupBytes Bytes, uint8_t Byte) {
+        uint32_t bits = 0;
+        for (std::size_t i = 0; i < kGroup; ++i)
+            if (Bytes[i] == Byte) bits |= uint32_t(1) << i;
+        return bits;
+    }
+#endif
+
     void Rehash(std::size_t Room) {
-        std::vector<TSlot> old = std::move(FSlots);
+        std::vector<TEntry> old = std::move(FSlots);
+        std::vector<uint8_t> oldControl = std::move(FControl);
+        std::vector<uint32_t> oldHashes = std::move(FHashes);
         FSlots.clear();
         FSlots.resize(Room);
-        for (TSlot& slot : old) {
-            if (!slot.Used) continue;
-            std::size_t i = slot.Hash & Mask();
-            while (FSlots[i].Used) i = (i + 1) & Mask();
-            FSlots[i] = std::move(slot);
+        FControl.assign(Room, kEmpty);
+        FHashes.assign(Room, 0);
+        for (std::size_t j = 0; j < old.size(); ++j) {
+            if (oldControl[j] == kEmpty) continue;
+            for (std::size_t group = GroupOf(oldHashes[j]);; group = (group + kGroup) & Mask()) {
+                if (const uint32_t empty = Match(GroupBytes(group), kEmpty)) {
+                    const std::size_t i = group + static_cast<std::size_t>(__builtin_ctz(empty));
+                    FControl[i] = oldControl[j];
+                    FHashes[i] = oldHashes[j];
+                    FSlots[i] = std::move(old[j]);
+                    break;
+                }
+            }
         }
     }
 
-    std::vector<TSlot> FSlots;
+    std::vector<TEntry> FSlots;  // a power of two of them, at least a group
+    std::vector<uint8_t> FControl;
+    std::vector<uint32_t> FHashes;  // the low half of each entry's hash
     std::size_t FCount = 0;
     [[no_unique_address]] HashOfKey FHash;
     [[no_unique_address]] EqualKeys FEqual;
@@ -187,8 +250,8 @@ private:
 
 // A set of names in the table: exact, or with TNoCaseHash and TNoCaseEqual with ASCII
 // letter case ignored. The names are kept in the set's own store and the slots hold
-// views of them: a slot is a third of one holding a string. Not copied: the views would
-// be the original's.
+// views of them, not strings (no heap block per name, and half the slot). Not copied:
+// the views would be the original's.
 template <class HashOfKey = TNameHash, class EqualKeys = std::equal_to<>>
 class TNameSetOf {
 public:

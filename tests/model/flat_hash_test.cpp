@@ -1,0 +1,106 @@
+// The hash table and the name sets on it: every entry found again through many growths,
+// absent keys not found, entries kept in place until the table grows, names kept as
+// copies of their own.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/FlatHash.h"
+
+namespace velmora {
+namespace {
+
+// Keys that share their hash in groups: probing must pass over equal tags and full
+// groups to find each key, or to see that one is absent.
+struct TFewHashes {
+    std::size_t operator()(std::string_view Key) const { return std::hash<std::string_view>()(Key) % 7; }
+};
+struct TGoodHash {
+    std::size_t operator()(std::string_view Key) const { return std::hash<std::string_view>()(Key); }
+};
+
+template <class Hash>
+void CheckAgainstAMap(std::size_t Count) {
+    TFlatHash<std::string, int, Hash> table;
+    std::map<std::string, int> expected;
+    for (std::size_t i = 0; i < Count; ++i) {
+        std::string key = std::to_string(i * 7919 % (Count + 13));
+        key.insert(key.begin(), 'k');
+        bool added = false;
+        auto& entry = table.Insert(std::string_view(key), &added);
+        const bool isNew = expected.emplace(key, int(i)).second;
+        ASSERT_EQ(added, isNew) << key;
+        if (added) entry.Second = int(i);
+    }
+    ASSERT_EQ(table.size(), expected.size());
+    for (const auto& [key, value] : expected) {
+        const auto* entry = table.Find(std::string_view(key));
+        ASSERT_NE(entry, nullptr) << key;
+        EXPECT_EQ(entry->First, key);
+        EXPECT_EQ(entry->Second, value);
+    }
+    for (std::size_t i = 0; i < Count; ++i) EXPECT_FALSE(table.Contains(std::string_view("absent" + std::to_string(i))));
+    std::size_t visited = 0;
+    table.ForEach([&](auto& entry) {
+        ++visited;
+        EXPECT_EQ(expected.at(entry.First), entry.Second);
+    });
+    EXPECT_EQ(visited, expected.size());
+}
+
+TEST(FlatHash, FindsEveryKeyAfterManyGrowthsAndNoOther) {
+    for (std::size_t count : {0u, 1u, 14u, 15u, 16u, 17u, 100u, 5000u}) {
+        SCOPED_TRACE(count);
+        CheckAgainstAMap<TGoodHash>(count);
+    }
+    // Seven hashes for all keys: long runs of full groups with equal tags.
+    for (std::size_t count : {3u, 40u, 600u}) {
+        SCOPED_TRACE(count);
+        CheckAgainstAMap<TFewHashes>(count);
+    }
+}
+
+TEST(FlatHash, EntriesStayPutUntilTheTableGrowsAndReserveMakesRoomAhead) {
+    TFlatHash<std::string_view, int, TGoodHash> table;
+    table.Reserve(1000);
+    const std::size_t bytes = table.SlotBytes();
+    std::vector<std::string> keys;
+    for (int i = 0; i < 1000; ++i) keys.push_back("name" + std::to_string(i));
+    std::vector<const void*> places;
+    for (const std::string& key : keys) places.push_back(&table.Insert(std::string_view(key)));
+    EXPECT_EQ(table.SlotBytes(), bytes) << "the table grew although room was reserved";
+    for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(table.Find(std::string_view(keys[i])), places[i]);
+}
+
+TEST(NameSets, KeepCopiesOfTheirNamesAndFoldCaseWhereAsked) {
+    TNoCaseSet noCase;
+    TNameSet exact;
+    std::string buffer;
+    for (int i = 0; i < 3000; ++i) {
+        buffer = "Name" + std::to_string(i) + std::string(i % 40, 'x');  // long ones too
+        EXPECT_TRUE(noCase.Insert(buffer));
+        EXPECT_TRUE(exact.Insert(buffer));
+        buffer.assign(buffer.size(), '#');  // the caller's text changes: the sets keep theirs
+    }
+    EXPECT_FALSE(noCase.Insert("NAME7xxxxxxx"));
+    EXPECT_TRUE(noCase.Contains("name2999" + std::string(2999 % 40, 'X')));
+    EXPECT_FALSE(exact.Contains("NAME7xxxxxxx"));
+    EXPECT_TRUE(exact.Contains("Name7xxxxxxx"));
+    EXPECT_FALSE(exact.Contains("#######"));
+    EXPECT_TRUE(exact.Insert(""));
+    EXPECT_FALSE(exact.Insert(""));
+
+    // Moved, the names go with the set.
+    TNameSet moved = std::move(exact);
+    EXPECT_TRUE(moved.Contains("Name2999" + std::string(2999 % 40, 'x')));
+    std::size_t count = 0;
+    moved.ForEach([&](std::string_view name) { count += name.empty() || name.substr(0, 4) == "Name"; });
+    EXPECT_EQ(count, moved.size());
+    EXPECT_EQ(moved.size(), 3001u);
+}
+
+}  // namespace
+}  // namespace velmora
