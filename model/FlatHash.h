@@ -51,6 +51,20 @@ public:
         [[no_unique_address]] Value Second;  // an empty value (a set's) takes no room
     };
 
+    TFlatHash() = default;
+    TFlatHash(TFlatHash&& Other) noexcept { *this = std::move(Other); }
+    TFlatHash& operator=(TFlatHash&& Other) noexcept {
+        if (this == &Other) return *this;
+        FSlots = std::move(Other.FSlots);
+        FControl = std::move(Other.FControl);
+        FHashes = std::move(Other.FHashes);
+        FCount = std::exchange(Other.FCount, 0);  // the moved-from table is an empty one
+        Other.FSlots.clear();
+        Other.FControl.clear();
+        Other.FHashes.clear();
+        return *this;
+    }
+
     std::size_t size() const { return FCount; }
     bool empty() const { return FCount == 0; }
     // The bytes of the slots, their control bytes and kept hashes (not of what keys and
@@ -109,9 +123,9 @@ public:
             if (const uint32_t empty = Match(bytes, kEmpty)) {
                 // The first group with room on the key's way: a lookup stops there too.
                 const std::size_t i = group + static_cast<std::size_t>(__builtin_ctz(empty));
+                FSlots[i].First = Key(K);  // first: a key that cannot be made leaves the slot empty
                 FControl[i] = tag;
                 FHashes[i] = static_cast<uint32_t>(hash);
-                FSlots[i].First = Key(K);
                 ++FCount;
                 if (Inserted) *Inserted = true;
                 return FSlots[i];
@@ -210,6 +224,7 @@ public:
     TTextStore() = default;
     TTextStore(TTextStore&& Other) noexcept { *this = std::move(Other); }
     TTextStore& operator=(TTextStore&& Other) noexcept {
+        if (this == &Other) return *this;
         FBlocks = std::move(Other.FBlocks);
         FFree = std::exchange(Other.FFree, nullptr);
         FRoom = std::exchange(Other.FRoom, 0);
@@ -236,6 +251,7 @@ private:
     static constexpr std::size_t kLargestBlock = std::size_t(64) << 10;
     void NewBlock(std::size_t AtLeast) {
         const std::size_t size = std::max(AtLeast, FLast == 0 ? kFirstBlock : std::min(kLargestBlock, 2 * FLast));
+        FBlocks.reserve(FBlocks.size() + 1);  // room first: the block is never lost
         FBlocks.emplace_back(new char[size]);
         FFree = FBlocks.back().get();
         FRoom = size;
