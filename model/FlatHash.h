@@ -84,16 +84,8 @@ public:
     template <class Probe>
     TEntry* Find(const Probe& K) {
         if (FCount == 0) return nullptr;
-        const uint64_t hash = HashOf(K);
-        const uint8_t tag = TagOf(hash);
-        for (std::size_t group = GroupOf(hash);; group = (group + kGroup) & Mask()) {
-            const TGroupBytes bytes = GroupBytes(group);
-            for (uint32_t hits = Match(bytes, tag); hits; hits &= hits - 1) {
-                TEntry& entry = FSlots[group + static_cast<std::size_t>(__builtin_ctz(hits))];
-                if (FEqual(entry.First, K)) return &entry;
-            }
-            if (Match(bytes, kEmpty)) return nullptr;
-        }
+        std::size_t empty;
+        return Locate(K, HashOf(K), empty);
     }
     template <class Probe>
     const TEntry* Find(const Probe& K) const {
@@ -110,27 +102,17 @@ public:
     TEntry& Insert(const Probe& K, bool* Inserted = nullptr) {
         if (!Fits(FCount + 1, FSlots.size())) Rehash(FSlots.empty() ? kGroup : 2 * FSlots.size());
         const uint64_t hash = HashOf(K);
-        const uint8_t tag = TagOf(hash);
-        for (std::size_t group = GroupOf(hash);; group = (group + kGroup) & Mask()) {
-            const TGroupBytes bytes = GroupBytes(group);
-            for (uint32_t hits = Match(bytes, tag); hits; hits &= hits - 1) {
-                TEntry& entry = FSlots[group + static_cast<std::size_t>(__builtin_ctz(hits))];
-                if (FEqual(entry.First, K)) {
-                    if (Inserted) *Inserted = false;
-                    return entry;
-                }
-            }
-            if (const uint32_t empty = Match(bytes, kEmpty)) {
-                // The first group with room on the key's way: a lookup stops there too.
-                const std::size_t i = group + static_cast<std::size_t>(__builtin_ctz(empty));
-                FSlots[i].First = Key(K);  // first: a key that cannot be made leaves the slot empty
-                FControl[i] = tag;
-                FHashes[i] = static_cast<uint32_t>(hash);
-                ++FCount;
-                if (Inserted) *Inserted = true;
-                return FSlots[i];
-            }
+        std::size_t i;
+        if (TEntry* found = Locate(K, hash, i)) {
+            if (Inserted) *Inserted = false;
+            return *found;
         }
+        FSlots[i].First = Key(K);  // first: a key that cannot be made leaves the slot empty
+        FControl[i] = TagOf(hash);
+        FHashes[i] = static_cast<uint32_t>(hash);
+        ++FCount;
+        if (Inserted) *Inserted = true;
+        return FSlots[i];
     }
 
     // Every entry, in slot order (no order of insertion).
@@ -153,6 +135,25 @@ private:
     static constexpr uint8_t kEmpty = 0;
 
     static bool Fits(std::size_t Count, std::size_t Room) { return Count * 8 <= Room * 7; }
+
+    // The entry of K, following the groups from its own; else nullptr, with Empty the
+    // first empty slot of the first group with room, where a lookup stops and an insert
+    // puts the key.
+    template <class Probe>
+    TEntry* Locate(const Probe& K, uint64_t Hash, std::size_t& Empty) {
+        const uint8_t tag = TagOf(Hash);
+        for (std::size_t group = GroupOf(Hash);; group = (group + kGroup) & Mask()) {
+            const TGroupBytes bytes = GroupBytes(group);
+            for (uint32_t hits = Match(bytes, tag); hits; hits &= hits - 1) {
+                TEntry& entry = FSlots[group + static_cast<std::size_t>(__builtin_ctz(hits))];
+                if (FEqual(entry.First, K)) return &entry;
+            }
+            if (const uint32_t empty = Match(bytes, kEmpty)) {
+                Empty = group + static_cast<std::size_t>(__builtin_ctz(empty));
+                return nullptr;
+            }
+        }
+    }
 
     template <class Probe>
     uint64_t HashOf(const Probe& K) const {
