@@ -109,7 +109,7 @@ struct TLoadIndex {
     struct TEntry {
         TXsdNode* Node;
         uint32_t Order;  // pre-order number in the indexed tree
-        uint32_t Place;  // while the index is made: the entry's run, then its place in Entries
+        uint32_t Run;    // the run of its name
     };
     // A name's run in Entries.
     struct TRun {
@@ -175,8 +175,8 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
             open.pop_back();
         }
     };
-    // The entries in the order the walk meets them, placed into their runs afterwards in
-    // the same memory. Room for one per node, as the tree's last node in pre-order
+    // The entries in the order the walk meets them, copied into their runs afterwards.
+    // Room for one per node, as the tree's last node in pre-order
     // numbers them: they then never move as they grow, and pages never written are never
     // touched (so no huge pages here: most nodes are no declaration). A hint only (a tree
     // not numbered yet grows them as it goes), held to the node limit.
@@ -243,15 +243,16 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
         next += run.Count;
         run.Count = 0;  // counts again while placing
     }
-    // Each entry's place in its run, in the order the walk met them; then each moved to
-    // its place, in place: every swap settles the entry it moves there.
-    for (TLoadIndex::TEntry& e : noted) {
-        TLoadIndex::TRun& run = load->Runs[e.Place];
-        e.Place = run.Begin + run.Count++;
+    // Each entry copied to its place in its run, in the order the walk met them. The
+    // copies do not wait on one another, so their cache misses overlap; a permutation in
+    // place would chain them (each swap must read the entry the last one moved there).
+    std::vector<TLoadIndex::TEntry> placed(noted.size());
+    for (const TLoadIndex::TEntry& e : noted) {
+        TLoadIndex::TRun& run = load->Runs[e.Run];
+        placed[run.Begin + run.Count++] = e;
     }
-    for (std::size_t i = 0; i < noted.size(); ++i)
-        while (noted[i].Place != i) std::swap(noted[i], noted[noted[i].Place]);
-    load->Entries = std::move(noted);
+    std::vector<TLoadIndex::TEntry>().swap(noted);
+    load->Entries = std::move(placed);
     return load.release();
 }
 
