@@ -6,13 +6,15 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 #ifdef VELMORA_HAVE_LIBXML2
+#include <dlfcn.h>
 #include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlmemory.h>
 #endif
 
 #include "reader/FileIO.h"
@@ -32,6 +34,59 @@ int HexDigit(char c) {
 // libxml2 reports a catalog it cannot parse on its own; the error raised here says it.
 void Silent(void*, const char*, ...) {}
 void SilentStructured(void*, xmlErrorPtr) {}
+
+// The functions of libxml2 the catalogs use. The library is opened at run time, the first
+// time a catalog is read: loading it (and the Unicode library it needs) would cost every
+// run a few milliseconds, most of a small schema's conversion, and most runs name no
+// catalog.
+struct XmlApi {
+    decltype(&::xmlInitParser) InitParser;
+    decltype(&::xmlSetGenericErrorFunc) SetGenericErrorFunc;
+    decltype(&::xmlSetStructuredErrorFunc) SetStructuredErrorFunc;
+    decltype(&::xmlReadFile) ReadFile;
+    decltype(&::xmlDocGetRootElement) DocGetRootElement;
+    decltype(&::xmlFreeDoc) FreeDoc;
+    decltype(&::xmlLoadACatalog) LoadACatalog;
+    decltype(&::xmlFreeCatalog) FreeCatalog;
+    decltype(&::xmlACatalogResolveURI) ACatalogResolveURI;
+    decltype(&::xmlACatalogResolveSystem) ACatalogResolveSystem;
+    xmlFreeFunc* Free;  // the library's deallocator (a variable of it), for the strings it returns
+};
+
+// The loaded and initialised library, or nullptr when it cannot be loaded. A
+// function-local static loads it and runs xmlInitParser (not thread-safe) once.
+const XmlApi* Xml() {
+    static const XmlApi* const api = []() -> const XmlApi* {
+        void* lib = ::dlopen("libxml2.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return nullptr;
+        static XmlApi a;
+        bool ok = true;
+        auto load = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            ok = ok && fn != nullptr;
+        };
+        load(a.InitParser, "xmlInitParser");
+        load(a.SetGenericErrorFunc, "xmlSetGenericErrorFunc");
+        load(a.SetStructuredErrorFunc, "xmlSetStructuredErrorFunc");
+        load(a.ReadFile, "xmlReadFile");
+        load(a.DocGetRootElement, "xmlDocGetRootElement");
+        load(a.FreeDoc, "xmlFreeDoc");
+        load(a.LoadACatalog, "xmlLoadACatalog");
+        load(a.FreeCatalog, "xmlFreeCatalog");
+        load(a.ACatalogResolveURI, "xmlACatalogResolveURI");
+        load(a.ACatalogResolveSystem, "xmlACatalogResolveSystem");
+        load(a.Free, "xmlFree");
+        if (!ok) return nullptr;
+        a.InitParser();
+        return &a;
+    }();
+    return api;
+}
+
+// An element's name or namespace is the given one.
+bool SameXmlName(const xmlChar* Name, const char* Expected) {
+    return Name && std::strcmp(reinterpret_cast<const char*>(Name), Expected) == 0;
+}
 #endif
 
 }  // namespace
@@ -66,63 +121,71 @@ std::optional<std::string> PathOfFileUri(const std::string& Uri) {
 #ifdef VELMORA_HAVE_LIBXML2
 
 TXmlCatalogs::TXmlCatalogs(const std::vector<std::string>& Files) {
-    xmlInitParser();
-    const auto fail = [this](const std::string& Message) {
-        xmlSetGenericErrorFunc(nullptr, nullptr);
-        xmlSetStructuredErrorFunc(nullptr, nullptr);
-        for (void* catalog : FCatalogs) xmlFreeCatalog(static_cast<xmlCatalogPtr>(catalog));
+    if (Files.empty()) return;
+    const XmlApi* xml = Xml();
+    if (!xml)
+        throw std::runtime_error("Cannot read the XML catalog " + Files.front() +
+                                 ": the XML library libxml2 (libxml2.so.2) cannot be loaded");
+    const auto fail = [this, xml](const std::string& Message) {
+        xml->SetGenericErrorFunc(nullptr, nullptr);
+        xml->SetStructuredErrorFunc(nullptr, nullptr);
+        for (void* catalog : FCatalogs) xml->FreeCatalog(static_cast<xmlCatalogPtr>(catalog));
         FCatalogs.clear();
         throw std::runtime_error(Message);
     };
-    xmlSetGenericErrorFunc(nullptr, &Silent);
-    xmlSetStructuredErrorFunc(nullptr, &SilentStructured);
+    xml->SetGenericErrorFunc(nullptr, &Silent);
+    xml->SetStructuredErrorFunc(nullptr, &SilentStructured);
     for (const std::string& file : Files) {
         // libxml2 takes a missing file for an empty catalog, and reads a catalog only when
         // it is first asked: both are checked here, so that a bad file is named at once.
         if (!FileExists(file)) fail("Cannot read the XML catalog " + file + ": no such file");
         std::unique_ptr<char, decltype(&std::free)> real(::realpath(file.c_str(), nullptr), &std::free);
         if (!real) fail("Cannot read the XML catalog " + file + ": " + std::strerror(errno));
-        xmlDocPtr doc = xmlReadFile(real.get(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        xmlDocPtr doc = xml->ReadFile(real.get(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         if (!doc) fail("Cannot read the XML catalog " + file + ": not well-formed XML");
-        const xmlNode* root = xmlDocGetRootElement(doc);
-        const bool isCatalog = root && xmlStrEqual(root->name, BAD_CAST "catalog") && root->ns &&
-                               xmlStrEqual(root->ns->href, BAD_CAST "urn:oasis:names:tc:entity:xmlns:xml:catalog");
-        xmlFreeDoc(doc);
+        const xmlNode* root = xml->DocGetRootElement(doc);
+        const bool isCatalog = root && SameXmlName(root->name, "catalog") && root->ns &&
+                               SameXmlName(root->ns->href, "urn:oasis:names:tc:entity:xmlns:xml:catalog");
+        xml->FreeDoc(doc);
         if (!isCatalog) fail("Cannot read the XML catalog " + file + ": its root is no OASIS catalog element");
         // Relative entries resolve against the catalog's own place.
-        xmlCatalogPtr catalog = xmlLoadACatalog(real.get());
+        xmlCatalogPtr catalog = xml->LoadACatalog(real.get());
         if (!catalog) fail("Cannot read the XML catalog " + file + ": not a catalog");
         FCatalogs.push_back(catalog);
     }
-    xmlSetGenericErrorFunc(nullptr, nullptr);
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    xml->SetGenericErrorFunc(nullptr, nullptr);
+    xml->SetStructuredErrorFunc(nullptr, nullptr);
 }
 
 TXmlCatalogs::~TXmlCatalogs() {
-    for (void* catalog : FCatalogs) xmlFreeCatalog(static_cast<xmlCatalogPtr>(catalog));
+    if (FCatalogs.empty()) return;  // the library may never have been loaded
+    for (void* catalog : FCatalogs) Xml()->FreeCatalog(static_cast<xmlCatalogPtr>(catalog));
 }
 
 std::optional<std::string> TXmlCatalogs::Resolve(const std::string& Uri) const {
+    if (FCatalogs.empty()) return std::nullopt;
+    const XmlApi* xml = Xml();
     const auto* uri = reinterpret_cast<const xmlChar*>(Uri.c_str());
     // A catalog it reaches through nextCatalog is read now; one that is damaged counts as
     // empty, quietly.
     struct TQuiet {
-        TQuiet() {
-            xmlSetGenericErrorFunc(nullptr, &Silent);
-            xmlSetStructuredErrorFunc(nullptr, &SilentStructured);
+        const XmlApi& Xml;
+        explicit TQuiet(const XmlApi& x) : Xml(x) {
+            Xml.SetGenericErrorFunc(nullptr, &Silent);
+            Xml.SetStructuredErrorFunc(nullptr, &SilentStructured);
         }
         ~TQuiet() {
-            xmlSetGenericErrorFunc(nullptr, nullptr);
-            xmlSetStructuredErrorFunc(nullptr, nullptr);
+            Xml.SetGenericErrorFunc(nullptr, nullptr);
+            Xml.SetStructuredErrorFunc(nullptr, nullptr);
         }
-    } quiet;
+    } quiet(*xml);
     for (void* entry : FCatalogs) {
         auto* catalog = static_cast<xmlCatalogPtr>(entry);
-        xmlChar* found = xmlACatalogResolveURI(catalog, uri);
-        if (!found) found = xmlACatalogResolveSystem(catalog, uri);
+        xmlChar* found = xml->ACatalogResolveURI(catalog, uri);
+        if (!found) found = xml->ACatalogResolveSystem(catalog, uri);
         if (!found) continue;
         std::string target(reinterpret_cast<const char*>(found));
-        xmlFree(found);
+        (*xml->Free)(found);
         if (auto path = PathOfFileUri(target)) return path;
         return target;
     }
