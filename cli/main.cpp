@@ -1,5 +1,6 @@
 // velmora-cli: converts XML Schema files into Delphi units, or lists their node tree.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -19,6 +20,10 @@
 #endif
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #endif
 
 #include "model/Limits.h"
@@ -192,11 +197,27 @@ bool WriteOut(const std::string& target, const std::string& bytes) {
 // touches fresh pages again, which the kernel serves one 4 KiB page at a time (a third of
 // the processor time on a large family). The command line runs one conversion (or one
 // batch) and ends, so its blocks come from the heap and stay there for reuse.
-constexpr int kHeapBlockBytes = 32 << 20;  // glibc's largest mapping threshold
-constexpr int kHeapKeptBytes = 256 << 20;  // free top kept before any goes back
+//
+// The heap's room is also taken at once, and huge pages asked for over it: a 2 MiB page
+// costs one fault where 4 KiB pages cost 512, and on some machines each fault costs
+// more than the work done with the page. Only the pages written become memory in use.
+constexpr int kHeapBlockBytes = 32 << 20;   // glibc's largest mapping threshold
+constexpr int kHeapKeptBytes = 256 << 20;   // free top kept before any goes back
+constexpr int kHeapRoomBytes = 256 << 20;   // room the heap grows by, untouched until used
+constexpr std::uintptr_t kHugePage = 2 << 20;
 void KeepHeapBlocks() {
     mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
     mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
+    mallopt(M_TOP_PAD, kHeapRoomBytes);
+    const auto begin = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    // Grows the heap by the room (where brk may grow). Volatile: a block freed unused would
+    // otherwise never be asked for.
+    void* volatile block = std::malloc(kHugePage);
+    std::free(block);
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1), last = end & ~(kHugePage - 1);
+    // A hint: where it is refused the heap stays on small pages.
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 #endif
 

@@ -1,6 +1,7 @@
 #include "generator/Resolution.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -181,23 +182,25 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
     // touched (so no huge pages here: most nodes are no declaration). A hint only (a tree
     // not numbered yet grows them as it goes), held to the node limit.
     std::vector<TLoadIndex::TEntry> noted;
-    noted.reserve(std::min<std::size_t>(NumberedBelow(Top), limits::kMaxTreeNodes));
+    const std::size_t nodes = NumberedBelow(Top);
+    noted.reserve(std::min<std::size_t>(nodes, limits::kMaxTreeNodes));
     TClassFlagCache classes;
     // What the index made of the node last met with a block of attribute records: is
     // it indexed, and the run of its name. Copies of a node share its records (and its
     // class), so these answers: a family that includes one document in many places
     // reads and hashes each name of it once, not once per copy.
-    // Room for the copies of large documents; taken zeroed from the system, so that a
-    // small tree touches only the few pages it uses.
+    // As many as the tree has nodes (a power of two), up to room for the copies of large
+    // documents: a small tree clears only a small table (calloc clears memory it reuses).
     struct TNameMemo {
         const TNodePropertyRec* Records;
         bool Indexed;
         uint32_t Run;
     };
     static_assert(std::is_trivially_default_constructible_v<TNameMemo>, "zeroed memory is empty memos");
-    constexpr std::size_t kNameMemos = 65536;
+    constexpr std::size_t kMaxNameMemos = 65536;
+    const std::size_t memoCount = std::bit_ceil(std::clamp<std::size_t>(nodes, 64, kMaxNameMemos));
     const std::unique_ptr<TNameMemo[], decltype(&std::free)> memos(
-        static_cast<TNameMemo*>(std::calloc(kNameMemos, sizeof(TNameMemo))), &std::free);
+        static_cast<TNameMemo*>(std::calloc(memoCount, sizeof(TNameMemo))), &std::free);
     if (!memos) throw std::bad_alloc();
     uint32_t last = 0;
     Count = 0;
@@ -216,7 +219,7 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
         if (!(flags & (kIndexedClass | kDeclarationClass))) return TWalkStep::Descend;
         auto* xsd = static_cast<TXsdNode*>(&node);
         const TNodePropertyRec* records = xsd->Properties.begin();
-        TNameMemo& memo = memos[(reinterpret_cast<std::uintptr_t>(records) >> 4) % kNameMemos];
+        TNameMemo& memo = memos[(reinterpret_cast<std::uintptr_t>(records) >> 4) & (memoCount - 1)];
         uint32_t run = memo.Run;
         if (records && memo.Records == records) {
             if (!memo.Indexed) return TWalkStep::Descend;
