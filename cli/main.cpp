@@ -209,13 +209,23 @@ void KeepHeapBlocks() {
     mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
     mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
     mallopt(M_TOP_PAD, kHeapRoomBytes);
-    const auto begin = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    // The break is first moved up to a page below a huge page's edge (the pages skipped
+    // are never touched): malloc writes its first header in that page, and the room
+    // above starts on a huge page that nothing touches before it is advised (a page
+    // written before would leave its whole huge page on small pages). malloc takes memory
+    // below its own that it did not ask for as another's, and goes on above it.
+    const std::uintptr_t smallPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (before == std::uintptr_t(-1) || smallPage == 0 || smallPage >= kHugePage) return;
+    std::uintptr_t first = (before + kHugePage - 1) & ~(kHugePage - 1);
+    if (first - before < smallPage) first += kHugePage;
+    if (sbrk(static_cast<intptr_t>(first - smallPage - before)) == reinterpret_cast<void*>(-1)) return;
     // Grows the heap by the room (where brk may grow). Volatile: a block freed unused would
     // otherwise never be asked for.
     void* volatile block = std::malloc(kHugePage);
     std::free(block);
     const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1), last = end & ~(kHugePage - 1);
+    const std::uintptr_t last = end & ~(kHugePage - 1);
     // A hint: where it is refused the heap stays on small pages.
     if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
