@@ -203,7 +203,7 @@ bool WriteOut(const std::string& target, const std::string& bytes) {
 // more than the work done with the page. Only the pages written become memory in use.
 constexpr int kHeapBlockBytes = 32 << 20;   // glibc's largest mapping threshold
 constexpr int kHeapKeptBytes = 256 << 20;   // free top kept before any goes back
-constexpr int kHeapRoomBytes = 256 << 20;   // room the heap grows by, untouched until used
+constexpr int kHeapRoomBytes = 1 << 30;     // room the heap grows by, untouched until used
 constexpr std::uintptr_t kHugePage = 2 << 20;
 void KeepHeapBlocks() {
     mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
