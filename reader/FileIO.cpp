@@ -54,10 +54,12 @@ std::string ReadFileBytes(const std::string& path) {
     }
     // Read straight into the text, sized as the file. Past that size the reads go to a
     // small buffer, which finds the end without growing the text: only a file that grows
-    // while it is read makes the text grow.
+    // while it is read makes the text grow. The room reserved beyond the file lets its
+    // line breaks become CR LF where it lies (see kLineBreakRoom); pages never written
+    // take no memory.
     std::string data;
     std::size_t size = static_cast<std::size_t>(st.st_size);
-    if (size > 0) ReserveLarge(data, size);
+    if (size > 0) ReserveLarge(data, size + size / kLineBreakRoom + 2);
     data.resize(size);
     std::size_t filled = 0;
     char more[4096];

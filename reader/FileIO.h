@@ -1,6 +1,7 @@
 // Files as bytes: read whole, written whole or not at all.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,7 +23,11 @@ private:
 };
 
 // The whole file as bytes. Fails with "Cannot open file PATH: cause" (also for a folder).
+// The text's capacity leaves room for its line breaks to become CR LF without moving it,
+// as long as its lines are kLineBreakRoom bytes long or more on average, and for a last
+// CR LF.
 std::string ReadFileBytes(const std::string& path);
+inline constexpr std::size_t kLineBreakRoom = 16;
 
 // Writes the bytes to a temporary file in the same folder and renames it into place,
 // so the file is either the old one or the complete new one. An existing file keeps

@@ -500,6 +500,28 @@ std::string LinkTarget(const std::string& p) { return fs::read_symlink(p).string
 
 }  // namespace
 
+// A file with LF line breaks is made CR LF where it was read: the read leaves room for
+// lines of the usual length, so that a large document is not held twice while it moves.
+// Denser line breaks move it, with the same result.
+TEST(FileIO, ReadLeavesRoomForItsLineBreaksToBecomeCrLf) {
+    TScratch d;
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += "  <xs:element name=\"e\"/>\n";
+    WriteFileAtomically(d / "lines.xsd", lines);
+    std::string text = ReadFileBytes(d / "lines.xsd");
+    ASSERT_EQ(text, lines);
+    const char* const before = text.data();
+    NormalizeLineBreaksInPlace(text);
+    EXPECT_EQ(text.data(), before);
+    EXPECT_EQ(text, NormalizeLineBreaks(lines));
+
+    const std::string dense(50000, '\n');
+    WriteFileAtomically(d / "dense.xsd", dense);
+    std::string denseText = ReadFileBytes(d / "dense.xsd");
+    NormalizeLineBreaksInPlace(denseText);
+    EXPECT_EQ(denseText, NormalizeLineBreaks(dense));
+}
+
 // Where a unit may be written: regular files are replaced whole, links followed and kept,
 // devices and pipes written as they are, anything else refused, no temporary file left.
 TEST(FileIO, WritesThroughLinksIntoDevicesAndPipesAndRefusesTheRest) {
