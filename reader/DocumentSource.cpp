@@ -13,6 +13,7 @@
 #include <cstring>
 #endif
 #include <memory>
+#include <string_view>
 
 #include "model/Limits.h"
 #include "reader/FileIO.h"
@@ -59,24 +60,45 @@ std::string TStandardDocumentSource::ReadFile(const std::string& path) {
 
 #else
 
-std::optional<std::string> TStandardDocumentSource::LocateFile(const std::string& path) {
-    struct stat st {};
-    // A NUL byte would cut the path short: the file named would be another one.
-    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+namespace {
+
+std::optional<std::string> RealPath(const std::string& path) {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     if (!real) return std::nullopt;
     return std::string(real.get());
 }
 
-std::string TStandardDocumentSource::ReadFile(const std::string& path) {
-    const std::string what = "Cannot open file " + path;
+}  // namespace
+
+std::optional<std::string> TStandardDocumentSource::LocateFile(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) throw EFileError(what, std::strerror(errno));
-    // A device or a pipe could be read without end.
-    if (!S_ISREG(st.st_mode)) throw EFileError(what, "not a regular file");
-    if (static_cast<unsigned long long>(st.st_size) > limits::kMaxDocumentBytes)
-        throw EFileError(what, "larger than 4 GiB");
+    // A NUL byte would cut the path short: the file named would be another one.
+    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+    // A file that is no link, in a folder already located: its folder's canonical name
+    // and its own. (Each step of a path costs realpath a call to the system.)
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (!name.empty() && name != "." && name != "..") {
+        const std::string folder = path.substr(0, path.size() - name.size());
+        auto known = FFolders.find(folder);
+        if (known == FFolders.end()) {
+            if (auto real = RealPath(folder.empty() ? "." : folder)) known = FFolders.emplace(folder, std::move(*real)).first;
+        }
+        if (known != FFolders.end()) {
+            std::string canonical = known->second;
+            if (canonical.empty() || canonical.back() != '/') canonical += '/';
+            canonical += name;
+            if (::lstat(canonical.c_str(), &st) != 0) return std::nullopt;
+            if (S_ISDIR(st.st_mode)) return std::nullopt;
+            if (!S_ISLNK(st.st_mode)) return canonical;
+        }
+    }
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    return RealPath(path);
+}
+
+std::string TStandardDocumentSource::ReadFile(const std::string& path) {
+    // ReadFileBytes refuses folders, devices and pipes and files over the limit.
     return ReadFileBytes(path);
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "reader/HttpClient.h"
 
@@ -18,6 +19,9 @@ public:
     // The canonical name of the file at path: two paths that reach the same file give
     // the same name. Nothing when no file is there (a folder is no file).
     virtual std::optional<std::string> LocateFile(const std::string& path) = 0;
+    // A new load begins: what the source learnt of the files during the last one may
+    // have changed since.
+    virtual void BeginLoad() {}
     // The bytes of the file at path (a path LocateFile accepted). Errors name the path.
     virtual std::string ReadFile(const std::string& path) = 0;
     // The body at an absolute URL. Errors read "Cannot fetch " + URL + ": " + reason.
@@ -31,11 +35,15 @@ public:
     explicit TStandardDocumentSource(IHttpClient& client) : FClient(client) {}
 
     std::optional<std::string> LocateFile(const std::string& path) override;
+    void BeginLoad() override { FFolders.clear(); }
     std::string ReadFile(const std::string& path) override;
     std::string Fetch(const std::string& url) override { return FClient.Get(url); }
 
 private:
     IHttpClient& FClient;
+    // The canonical name of each folder a file was located in during this load, by the
+    // folder part as the path spelt it: the files of a family share a few folders.
+    std::unordered_map<std::string, std::string> FFolders;
 };
 
 }  // namespace velmora

@@ -730,6 +730,7 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FNodes = 0;
     FDocumentBytes = 0;
     FHttpClient->BeginLoad();
+    FSource->BeginLoad();
     // The budget holds while the tree is built; what the generator adds later is not the load's.
     FArena->SetLimit(FLoadLimits.MaxMemoryBytes);
     struct LiftLimit {

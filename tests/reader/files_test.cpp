@@ -199,6 +199,30 @@ TEST(Files, SpellingsOfOneFileMeetUnderOneName) {
     EXPECT_NE(source.LocateFile(dir / "Other.xsd"), canonical);
     EXPECT_EQ(source.LocateFile(dir / "sub"), std::nullopt);
     EXPECT_EQ(source.LocateFile(dir / "missing.xsd"), std::nullopt);
+#ifndef _WIN32
+    // Through links: to the file, and to its folder.
+    fs::create_symlink("Types.xsd", U8(dir / "link.xsd"));
+    fs::create_directory_symlink("..", U8(dir / "sub/up"));
+    EXPECT_EQ(source.LocateFile(dir / "link.xsd"), canonical);
+    EXPECT_EQ(source.LocateFile(dir / "sub/up/Types.xsd"), canonical);
+    EXPECT_EQ(source.LocateFile(dir / "sub/up/sub"), std::nullopt);
+    EXPECT_EQ(source.LocateFile(dir / "sub/up/"), std::nullopt);
+    // A folder's name holds for one load: a link moved to another folder is followed
+    // anew by the next.
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directory(U8(dir / folder));
+        WriteFileAtomically(dir / folder + "/T.xsd", folder);
+    }
+    fs::create_directory_symlink("a", U8(dir / "current"));
+    const std::optional<std::string> inA = source.LocateFile(dir / "current/T.xsd");
+    ASSERT_TRUE(inA);
+    EXPECT_EQ(inA, source.LocateFile(dir / "a/T.xsd"));
+    fs::remove(U8(dir / "current"));
+    fs::create_directory_symlink("b", U8(dir / "current"));
+    source.BeginLoad();
+    EXPECT_EQ(source.LocateFile(dir / "current/T.xsd"), source.LocateFile(dir / "b/T.xsd"));
+    EXPECT_NE(source.LocateFile(dir / "current/T.xsd"), inA);
+#endif
 }
 
 }  // namespace
