@@ -1,4 +1,5 @@
 // velmora-cli: converts XML Schema files into Delphi units, or lists their node tree.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -201,14 +203,24 @@ bool WriteOut(const std::string& target, const std::string& bytes) {
 // The heap's room is also taken at once, and huge pages asked for over it: a 2 MiB page
 // costs one fault where 4 KiB pages cost 512, and on some machines each fault costs
 // more than the work done with the page. Only the pages written become memory in use.
+// The room is held to a quarter of the process's address space and data limits, and
+// halved until the system grants it; the heap grows on by glibc's usual steps past it.
 constexpr int kHeapBlockBytes = 32 << 20;   // glibc's largest mapping threshold
 constexpr int kHeapKeptBytes = 256 << 20;   // free top kept before any goes back
-constexpr int kHeapRoomBytes = 1 << 30;     // room the heap grows by, untouched until used
+constexpr std::size_t kHeapRoomBytes = std::size_t(1) << 30;  // the room asked for first
+constexpr std::size_t kHeapLeastRoomBytes = std::size_t(8) << 20;  // less is not worth it
+constexpr int kHeapStepBytes = 128 << 10;   // glibc's own step of heap growth
 constexpr std::uintptr_t kHugePage = 2 << 20;
 void KeepHeapBlocks() {
     mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
     mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
-    mallopt(M_TOP_PAD, kHeapRoomBytes);
+    std::size_t room = kHeapRoomBytes;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        struct rlimit limit {};
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            room = std::min<std::size_t>(room, limit.rlim_cur / 4);
+    }
+    if (room < kHeapLeastRoomBytes) return;
     // The break is first moved up to a page below a huge page's edge (the pages skipped
     // are never touched): malloc writes its first header in that page, and the room
     // above starts on a huge page that nothing touches before it is advised (a page
@@ -221,9 +233,18 @@ void KeepHeapBlocks() {
     if (first - before < smallPage) first += kHugePage;
     if (sbrk(static_cast<intptr_t>(first - smallPage - before)) == reinterpret_cast<void*>(-1)) return;
     // Grows the heap by the room (where brk may grow). Volatile: a block freed unused would
-    // otherwise never be asked for.
-    void* volatile block = std::malloc(kHugePage);
-    std::free(block);
+    // otherwise never be asked for. No block: the room was refused, and nothing changed.
+    for (; room >= kHeapLeastRoomBytes; room /= 2) {
+        mallopt(M_TOP_PAD, static_cast<int>(room));
+        void* volatile block = std::malloc(kHugePage);
+        if (!block) continue;
+        std::free(block);
+        break;
+    }
+    // Past the room, the heap grows by small steps, and gives back only what lies free
+    // beyond the room and the usual top kept.
+    mallopt(M_TOP_PAD, kHeapStepBytes);
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(room + kHeapKeptBytes));
     const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
     const std::uintptr_t last = end & ~(kHugePage - 1);
     // A hint: where it is refused the heap stays on small pages.
