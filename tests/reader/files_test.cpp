@@ -116,7 +116,8 @@ TEST(Files, Utf8NamesAndBytesRoundTrip) {
 }
 
 // A file is read whole whatever its size, into a text that takes no more memory than
-// the file needs: the read finds the end without growing the text.
+// the file and the room for its line breaks need: the read finds the end without
+// growing the text.
 TEST(Files, ReadsWholeIntoATextOfTheFilesSize) {
     TScratch dir;
     for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4095), std::size_t(4096),
@@ -128,7 +129,7 @@ TEST(Files, ReadsWholeIntoATextOfTheFilesSize) {
         WriteFileAtomically(path, bytes);
         const std::string read = ReadFileBytes(path);
         EXPECT_EQ(read, bytes);
-        EXPECT_LE(read.capacity(), std::max<std::size_t>(size, 15));
+        EXPECT_LE(read.capacity(), std::max<std::size_t>(size + size / kLineBreakRoom + 2, 15));
     }
 }
 
