@@ -60,7 +60,9 @@ std::string ReadFileBytes(const std::string& path) {
     std::string data;
     std::size_t size = static_cast<std::size_t>(st.st_size);
     if (size > 0) ReserveLarge(data, size + size / kLineBreakRoom + 2);
-    data.resize(size);
+    // One byte more than the file's size is asked for: a read that stops at the size,
+    // short of it, is the end, found without another read (a file that grew fills it).
+    data.resize(size + 1);
     std::size_t filled = 0;
     char more[4096];
     for (;;) {
@@ -75,6 +77,7 @@ std::string ReadFileBytes(const std::string& path) {
         }
         if (!inText) data.append(more, static_cast<std::size_t>(got));
         filled += static_cast<std::size_t>(got);
+        if (inText && filled == size) break;
     }
     ::close(fd);
     data.resize(filled);
