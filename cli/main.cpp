@@ -211,6 +211,7 @@ constexpr std::size_t kHeapRoomBytes = std::size_t(1) << 30;  // the room asked 
 constexpr std::size_t kHeapLeastRoomBytes = std::size_t(8) << 20;  // less is not worth it
 constexpr int kHeapStepBytes = 128 << 10;   // glibc's own step of heap growth
 constexpr std::uintptr_t kHugePage = 2 << 20;
+constexpr std::uintptr_t kHeapGrowBlockBytes = 256 << 10;  // more than the heap's first free top
 void KeepHeapBlocks() {
     mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
     mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
@@ -221,22 +222,25 @@ void KeepHeapBlocks() {
             room = std::min<std::size_t>(room, limit.rlim_cur / 4);
     }
     if (room < kHeapLeastRoomBytes) return;
-    // The break is first moved up to a page below a huge page's edge (the pages skipped
-    // are never touched): malloc writes its first header in that page, and the room
-    // above starts on a huge page that nothing touches before it is advised (a page
-    // written before would leave its whole huge page on small pages). malloc takes memory
-    // below its own that it did not ask for as another's, and goes on above it.
+    // The heap is grown by asking for a block larger than its first free top. The break
+    // is first moved up to a little below a huge page's edge (the pages skipped are never
+    // touched), so that malloc writes that block's header and the header of the free top
+    // after it below the edge: the room above starts on a huge page that nothing touches
+    // before it is advised (a page written before would leave its whole huge page on
+    // small pages). malloc takes memory below its own that it did not ask for as
+    // another's, and goes on above it.
     const std::uintptr_t smallPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
     if (before == std::uintptr_t(-1) || smallPage == 0 || smallPage >= kHugePage) return;
+    const std::uintptr_t below = kHeapGrowBlockBytes + 2 * smallPage;
     std::uintptr_t first = (before + kHugePage - 1) & ~(kHugePage - 1);
-    if (first - before < smallPage) first += kHugePage;
-    if (sbrk(static_cast<intptr_t>(first - smallPage - before)) == reinterpret_cast<void*>(-1)) return;
-    // Grows the heap by the room (where brk may grow). Volatile: a block freed unused would
-    // otherwise never be asked for. No block: the room was refused, and nothing changed.
+    if (first - before < below) first += kHugePage;
+    if (sbrk(static_cast<intptr_t>(first - below - before)) == reinterpret_cast<void*>(-1)) return;
+    // Volatile: a block freed unused would otherwise never be asked for. No block: the
+    // room was refused, and nothing changed.
     for (; room >= kHeapLeastRoomBytes; room /= 2) {
         mallopt(M_TOP_PAD, static_cast<int>(room));
-        void* volatile block = std::malloc(kHugePage);
+        void* volatile block = std::malloc(kHeapGrowBlockBytes);
         if (!block) continue;
         std::free(block);
         break;
