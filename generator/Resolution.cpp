@@ -177,10 +177,10 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
         }
     };
     // The entries in the order the walk meets them, copied into their runs afterwards.
-    // Room for one per node, as the tree's last node in pre-order
-    // numbers them: they then never move as they grow, and pages never written are never
-    // touched (so no huge pages here: most nodes are no declaration). A hint only (a tree
-    // not numbered yet grows them as it goes), held to the node limit.
+    // Room for one per node, as the tree's last node in pre-order numbers them: they then
+    // never move as they grow, and pages never written are never touched (so no huge
+    // pages asked for here: most nodes are no declaration). A hint only (a tree not
+    // numbered yet grows them as it goes), held to the node limit.
     std::vector<TLoadIndex::TEntry> noted;
     const std::size_t nodes = NumberedBelow(Top);
     noted.reserve(std::min<std::size_t>(nodes, limits::kMaxTreeNodes));
