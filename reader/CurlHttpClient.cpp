@@ -4,19 +4,17 @@
 // checked as it is set: a libcurl that refuses one fetches nothing.
 #include "reader/CurlProtocols.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <memory>
-#include <type_traits>
 #include <string>
 #include <string_view>
 
 #include "reader/HttpClient.h"
 #include "reader/HttpText.h"
 #include "reader/Locations.h"
+#include "reader/RuntimeLibrary.h"
 
 namespace velmora {
 
@@ -42,25 +40,19 @@ struct CurlApi {
 // function-local static runs the loading and curl_global_init (not thread-safe) once.
 const CurlApi* Curl() {
     static const CurlApi* const api = []() -> const CurlApi* {
-        void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return nullptr;
+        TRuntimeLibrary lib("libcurl.so.4");
         static CurlApi a;
-        bool ok = true;
-        auto load = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
-            ok = ok && fn != nullptr;
-        };
-        load(a.global_init, "curl_global_init");
-        load(a.easy_init, "curl_easy_init");
-        load(a.easy_reset, "curl_easy_reset");
-        load(a.easy_cleanup, "curl_easy_cleanup");
-        load(a.easy_setopt, "curl_easy_setopt");
-        load(a.easy_perform, "curl_easy_perform");
-        load(a.easy_getinfo, "curl_easy_getinfo");
-        load(a.easy_strerror, "curl_easy_strerror");
-        load(a.slist_append, "curl_slist_append");
-        load(a.slist_free_all, "curl_slist_free_all");
-        if (!ok || a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        lib.Load(a.global_init, "curl_global_init");
+        lib.Load(a.easy_init, "curl_easy_init");
+        lib.Load(a.easy_reset, "curl_easy_reset");
+        lib.Load(a.easy_cleanup, "curl_easy_cleanup");
+        lib.Load(a.easy_setopt, "curl_easy_setopt");
+        lib.Load(a.easy_perform, "curl_easy_perform");
+        lib.Load(a.easy_getinfo, "curl_easy_getinfo");
+        lib.Load(a.easy_strerror, "curl_easy_strerror");
+        lib.Load(a.slist_append, "curl_slist_append");
+        lib.Load(a.slist_free_all, "curl_slist_free_all");
+        if (!lib.Complete() || a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
         return &a;
     }();
     return api;

@@ -6,10 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
-#include <type_traits>
 
 #ifdef VELMORA_HAVE_LIBXML2
-#include <dlfcn.h>
 #include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -18,6 +16,9 @@
 #endif
 
 #include "reader/FileIO.h"
+#ifdef VELMORA_HAVE_LIBXML2
+#include "reader/RuntimeLibrary.h"
+#endif
 
 namespace velmora {
 
@@ -57,26 +58,20 @@ struct XmlApi {
 // function-local static loads it and runs xmlInitParser (not thread-safe) once.
 const XmlApi* Xml() {
     static const XmlApi* const api = []() -> const XmlApi* {
-        void* lib = ::dlopen("libxml2.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return nullptr;
+        TRuntimeLibrary lib("libxml2.so.2");
         static XmlApi a;
-        bool ok = true;
-        auto load = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
-            ok = ok && fn != nullptr;
-        };
-        load(a.InitParser, "xmlInitParser");
-        load(a.SetGenericErrorFunc, "xmlSetGenericErrorFunc");
-        load(a.SetStructuredErrorFunc, "xmlSetStructuredErrorFunc");
-        load(a.ReadFile, "xmlReadFile");
-        load(a.DocGetRootElement, "xmlDocGetRootElement");
-        load(a.FreeDoc, "xmlFreeDoc");
-        load(a.LoadACatalog, "xmlLoadACatalog");
-        load(a.FreeCatalog, "xmlFreeCatalog");
-        load(a.ACatalogResolveURI, "xmlACatalogResolveURI");
-        load(a.ACatalogResolveSystem, "xmlACatalogResolveSystem");
-        load(a.Free, "xmlFree");
-        if (!ok) return nullptr;
+        lib.Load(a.InitParser, "xmlInitParser");
+        lib.Load(a.SetGenericErrorFunc, "xmlSetGenericErrorFunc");
+        lib.Load(a.SetStructuredErrorFunc, "xmlSetStructuredErrorFunc");
+        lib.Load(a.ReadFile, "xmlReadFile");
+        lib.Load(a.DocGetRootElement, "xmlDocGetRootElement");
+        lib.Load(a.FreeDoc, "xmlFreeDoc");
+        lib.Load(a.LoadACatalog, "xmlLoadACatalog");
+        lib.Load(a.FreeCatalog, "xmlFreeCatalog");
+        lib.Load(a.ACatalogResolveURI, "xmlACatalogResolveURI");
+        lib.Load(a.ACatalogResolveSystem, "xmlACatalogResolveSystem");
+        lib.Load(a.Free, "xmlFree");
+        if (!lib.Complete()) return nullptr;
         a.InitParser();
         return &a;
     }();
