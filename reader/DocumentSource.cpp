@@ -7,15 +7,11 @@
 #else
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <cstring>
 #endif
 #include <memory>
 #include <string_view>
 
-#include "model/Limits.h"
 #include "reader/FileIO.h"
 
 namespace velmora {
