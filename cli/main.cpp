@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "reader/FetchRoutes.h"
 #include "reader/FileIO.h"
 #include "reader/XmlCatalogs.h"
+#include "generator/GenerationContext.h"
 #include "generator/UnitAssembly.h"
 #include "reader/XmlSchema.h"
 
@@ -109,10 +111,10 @@ void Fail(const std::string& file, const std::string& message) {
         std::fprintf(stderr, "%s: %s: %s\n", kProgram, file.c_str(), message.c_str());
 }
 
-// Converts one schema; returns the text to write, or false after reporting why not.
-// The tree of the run's last schema. Nothing reads it once the unit is out; freeing a
-// large tree node by node takes a tenth of the run, so the process ends with it in place.
-// A leak checker cannot see into the tree's arena blocks, so sanitizer builds free it.
+// The tree and the generation context of the run's last schema. Nothing reads them once
+// the unit is out; freeing a large tree node by node takes a tenth of the run, so the
+// process ends with them in place. A leak checker cannot see into the tree's arena
+// blocks, so sanitizer builds free them.
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_FREE_LAST_TREE 1
 #elif defined(__has_feature)
@@ -125,10 +127,36 @@ constexpr bool kKeepLastTree = false;
 #else
 constexpr bool kKeepLastTree = true;
 #endif
-velmora::TXmlSchema* gLastSchema = nullptr;
+struct TKeptRun {
+    velmora::TXmlSchema* Schema = nullptr;
+    velmora::TGenerationContext* Context = nullptr;
+};
+TKeptRun gLastRun;
 
+// Writes the pieces to the target file, or to standard output when there is none.
+bool WriteOut(const std::string& target, std::span<const std::string_view> pieces) {
+    if (target.empty()) {
+        for (std::string_view piece : pieces)
+            if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) break;
+        if (std::ferror(stdout) || std::fflush(stdout) != 0) {
+            Fail("", std::string("cannot write to standard output: ") + std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    try {
+        velmora::WriteFileAtomically(target, pieces);
+    } catch (const std::exception& e) {
+        Fail("", e.what());
+        return false;
+    }
+    return true;
+}
+
+// Converts one schema and writes its unit (or tree) to the target; false after
+// reporting why not.
 bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<velmora::TDocumentCache>& cache,
-             bool last, std::string& result) {
+             bool last, const std::string& target) {
     std::string text;
     try {
         text = velmora::ReadFileBytes(path);  // errors name the file
@@ -146,8 +174,11 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
         Fail(path, kEmptyInput);
         return false;
     }
+    // The unit's pieces point into the context's class texts: both live to the write.
+    auto schema = std::make_unique<velmora::TXmlSchema>();
+    std::unique_ptr<velmora::TGenerationContext> context;
+    velmora::TUnitText result;
     try {
-        auto schema = std::make_unique<velmora::TXmlSchema>();
         schema->SetFetchRoutes(opt.routes);
         schema->ShareDocuments(cache);
         if (opt.maxMemory) {
@@ -156,11 +187,14 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
             schema->SetLoadLimits(limits);
         }
         schema->LoadNodesOwned(std::move(text), path);
-        result = opt.tree ? schema->NodeTree()
-                          : velmora::GenerateUnit(schema->MainSchema(), path, opt.programmer, opt.company,
-                                                  velmora::TUnitOptions{.Family = opt.family,
-                                                                        .MaxTextBytes = schema->UnitTextRoom()});
-        if (last && kKeepLastTree) gLastSchema = schema.release();
+        if (opt.tree) {
+            result.Add(schema->NodeTree());
+        } else if (velmora::TSchema* main = schema->MainSchema()) {
+            context = std::make_unique<velmora::TGenerationContext>(*main);
+            result = velmora::GenerateUnitText(*context, *main, path, opt.programmer, opt.company,
+                                               velmora::TUnitOptions{.Family = opt.family,
+                                                                     .MaxTextBytes = schema->UnitTextRoom()});
+        }
     } catch (const std::bad_alloc&) {
         Fail(path, "out of memory");
         return false;
@@ -168,28 +202,13 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
         Fail(path, e.what());
         return false;
     }
-    if (result.empty()) {
+    if (result.Empty()) {
         Fail(path, kEmptyResult);
         return false;
     }
-    return true;
-}
-
-bool WriteOut(const std::string& target, const std::string& bytes) {
-    if (target.empty()) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
-            Fail("", std::string("cannot write to standard output: ") + std::strerror(errno));
-            return false;
-        }
-        return true;
-    }
-    try {
-        velmora::WriteFileAtomically(target, bytes);
-    } catch (const std::exception& e) {
-        Fail("", e.what());
-        return false;
-    }
-    return true;
+    const bool written = WriteOut(target, result.Pieces());
+    if (last && kKeepLastTree) gLastRun = TKeptRun{schema.release(), context.release()};
+    return written;
 }
 
 #ifdef __GLIBC__
@@ -392,12 +411,7 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
-        std::string result;
-        if (!Convert(opt, path, cache, &path == &opt.schemas.back(), result)) {
-            status = 1;
-            continue;
-        }
-        if (!WriteOut(target, result)) {
+        if (!Convert(opt, path, cache, &path == &opt.schemas.back(), target)) {
             status = 1;
             continue;
         }

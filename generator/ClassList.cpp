@@ -4,10 +4,11 @@
 
 namespace velmora {
 
-TClassItem& TClassCollection::AddClass(std::string ClassName, std::string ClassText, bool IsArray) {
+TClassItem& TClassCollection::AddClass(std::string ClassName, std::string_view ClassText, bool IsArray) {
     FIndex.Insert(Trim(ClassName));
     FTextBytes += ClassName.size() + ClassText.size();
-    FItems.push_back(TClassItem{std::move(ClassName), std::move(ClassText), IsArray});
+    const std::string_view text = (IsArray ? FArrayTexts : FClassTexts).Append(ClassText);
+    FItems.push_back(TClassItem{std::move(ClassName), text, IsArray});
     return FItems.back();
 }
 

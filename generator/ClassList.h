@@ -1,6 +1,7 @@
 // The generator's class collection (every class and array type of the unit, in
 // registration order) and the sorted, case-insensitive list of class names whose
-// constructor has been written.
+// constructor has been written. The class texts are kept in two arenas, the array
+// types' and the classes', whose blocks in order are the unit's two groups of them.
 #pragma once
 
 #include <cstddef>
@@ -10,28 +11,33 @@
 #include <cstdint>
 #include <vector>
 
+#include "generator/UnitText.h"
 #include "model/FlatHash.h"
 
 namespace velmora {
 
 struct TClassItem {
     std::string StringClassName;
-    std::string StringClass;
+    std::string_view StringClass;  // in the collection's arenas
     bool IsArray = false;
 };
 
 class TClassCollection {
 public:
-    TClassItem& AddClass(std::string ClassName, std::string ClassText, bool IsArray);
+    TClassItem& AddClass(std::string ClassName, std::string_view ClassText, bool IsArray);
     // True when some item's name, trimmed and lower-cased (A to Z), equals ClassName so treated.
     bool ClassExists(std::string_view ClassName) const;
     std::size_t Count() const { return FItems.size(); }
     const TClassItem& Items(std::size_t index) const { return FItems[index]; }
     // The bytes of every name and text added.
     std::size_t TextBytes() const { return FTextBytes; }
+    // The texts of the array types, and those of the classes, each in registration order.
+    const TTextArena& ArrayTexts() const { return FArrayTexts; }
+    const TTextArena& ClassTexts() const { return FClassTexts; }
 
 private:
     std::deque<TClassItem> FItems;
+    TTextArena FArrayTexts, FClassTexts;
     std::size_t FTextBytes = 0;
     TNoCaseSet FIndex;  // trimmed names
 };

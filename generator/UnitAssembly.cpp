@@ -10,7 +10,7 @@
 #include "generator/TreeSearch.h"
 #include "generator/UnitDate.h"
 #include "generator/UnitNames.h"
-#include "model/HugePages.h"
+#include "generator/UnitText.h"
 #include "model/Text.h"
 #include "model/XsTree.h"
 #include "reader/FileIO.h"
@@ -239,6 +239,7 @@ constexpr std::string_view kClassesHeading = "{ Classes }\r\n\r\n";
 constexpr std::string_view kForwardTail = " = class;\r\n";
 constexpr std::string_view kImplementationHeading = "Implementation\r\n\r\n";
 constexpr std::string_view kFunctionsHeading = "{ Class Functions }\r\n\r\n";
+constexpr std::string_view kBlankLine = "\r\n\r\n";  // ends a line and leaves one blank
 
 // Fills the class collection: every class node of the unit declares its classes.
 void DeclareUnitClasses(TGenerationContext& Ctx, TSchema& Root) {
@@ -252,76 +253,51 @@ void DeclareUnitClasses(TGenerationContext& Ctx, TSchema& Root) {
     });
 }
 
-struct TClassesSizes {
-    std::size_t Forward = 0, Arrays = 0, Classes = 0;
-    // The section as AppendClassesSection writes it: each group that stands is its
-    // heading, its lines and a blank line. Exact, so that the unit sized by it never
-    // grows (growing would copy it whole and hold it twice).
-    std::size_t Total() const {
-        auto group = [](std::string_view heading, std::size_t body) {
-            return body == 0 ? 0 : heading.size() + body + CRLF.size() * 2;
-        };
-        return group(kForwardHeading, Forward) + group(kArraysHeading, Arrays) + group(kClassesHeading, Classes);
-    }
-};
-
-TClassesSizes ClassesSizes(const TClassCollection& classes) {
-    TClassesSizes sizes;
-    for (std::size_t i = 0; i < classes.Count(); ++i) {
-        const TClassItem& item = classes.Items(i);
-        if (item.IsArray) {
-            sizes.Arrays += item.StringClass.size();
-        } else {
-            sizes.Forward += 2 + item.StringClassName.size() + kForwardTail.size();
-            sizes.Classes += item.StringClass.size();
+// The classes section from the filled collection: each group that stands is its
+// heading, its lines and a blank line. The class texts stay in the collection's arenas.
+void AddClassesSection(const TClassCollection& classes, TUnitText& Out) {
+    std::size_t forwardSize = 0;
+    for (std::size_t i = 0; i < classes.Count(); ++i)
+        if (!classes.Items(i).IsArray) forwardSize += 2 + classes.Items(i).StringClassName.size() + kForwardTail.size();
+    if (forwardSize != 0) {
+        std::string forward;
+        forward.reserve(forwardSize);
+        for (std::size_t i = 0; i < classes.Count(); ++i) {
+            const TClassItem& item = classes.Items(i);
+            if (item.IsArray) continue;
+            forward += "  ";
+            forward += item.StringClassName;
+            forward += kForwardTail;
         }
+        Out.AddView(kForwardHeading);
+        Out.Add(std::move(forward));
+        Out.AddView(kBlankLine);
     }
-    return sizes;
-}
-
-// The classes section from the filled collection, appended to Out.
-void AppendClassesSection(const TClassCollection& classes, const TClassesSizes& sizes, std::string& Out) {
-    bool anyForward = false;
-    for (std::size_t i = 0; i < classes.Count(); ++i) {
-        const TClassItem& item = classes.Items(i);
-        if (item.IsArray) continue;
-        if (!anyForward) Out += kForwardHeading;
-        anyForward = true;
-        Out += "  ";
-        Out += item.StringClassName;
-        Out += kForwardTail;
-    }
-    if (anyForward) Out += "\r\n\r\n";
-
     // A group stands when its texts are not empty, blank or not.
-    auto appendGroup = [&](std::string_view heading, bool arrays, std::size_t size) {
-        if (size == 0) return;
-        Out += heading;
-        for (std::size_t i = 0; i < classes.Count(); ++i)
-            if (classes.Items(i).IsArray == arrays) Out += classes.Items(i).StringClass;
-        Out += "\r\n\r\n";
+    auto addGroup = [&](std::string_view heading, const TTextArena& texts) {
+        if (texts.Size() == 0) return;
+        Out.AddView(heading);
+        for (const std::string& block : texts.Blocks()) Out.AddView(block);
+        Out.AddView(kBlankLine);
     };
-    appendGroup(kArraysHeading, true, sizes.Arrays);
-    appendGroup(kClassesHeading, false, sizes.Classes);
+    addGroup(kArraysHeading, classes.ArrayTexts());
+    addGroup(kClassesHeading, classes.ClassTexts());
 }
 
 // The class functions of every class node, in unit order (once the classes are
-// declared): the pieces as the nodes return them, kept whole, so that the text is
-// copied once, into the unit, rather than once more each time a buffer grows.
+// declared), each written once into the arena whose blocks become the unit's.
 struct TClassFunctions {
-    std::vector<std::string> Pieces;
-    std::size_t Size = 0;
-    bool Blank = true;  // every piece is empty or blank
+    TTextArena Texts;
+    bool Blank = true;  // every text is empty or blank
 };
 
 TClassFunctions ClassFunctionsText(TGenerationContext& Ctx, TSchema& Root) {
     TClassFunctions functions;
-    auto add = [&](std::string piece) {
+    auto add = [&](const std::string& piece) {
         if (piece.empty()) return;
-        functions.Size += piece.size();
+        functions.Texts.Append(piece);
         functions.Blank = functions.Blank && Trim(piece).empty();
-        functions.Pieces.push_back(std::move(piece));
-        Ctx.FunctionBytes = functions.Size;
+        Ctx.FunctionBytes = functions.Texts.Size();
         Ctx.CheckTextRoom();
     };
     TRunControl* control = Ctx.Control;
@@ -346,35 +322,26 @@ TClassFunctions ClassFunctionsText(TGenerationContext& Ctx, TSchema& Root) {
     return functions;
 }
 
-// The section as AppendImplementationSection writes it.
-std::size_t ImplementationSize(const TClassFunctions& functions) {
-    return kImplementationHeading.size() + (functions.Blank ? 0 : kFunctionsHeading.size() + functions.Size);
-}
-
-void AppendImplementationSection(const TClassFunctions& functions, std::string& Out) {
-    Out += kImplementationHeading;
+void AddImplementationSection(TClassFunctions&& functions, TUnitText& Out) {
+    Out.AddView(kImplementationHeading);
     if (functions.Blank) return;
-    Out += kFunctionsHeading;
-    for (const std::string& piece : functions.Pieces) Out += piece;
+    Out.AddView(kFunctionsHeading);
+    Out.AddArena(std::move(functions.Texts));
 }
 
 }  // namespace
 
 std::string ClassesSection(TGenerationContext& Ctx, TSchema& Root) {
     DeclareUnitClasses(Ctx, Root);
-    const TClassesSizes sizes = ClassesSizes(Ctx.Classes);
-    std::string text;
-    text.reserve(sizes.Total());
-    AppendClassesSection(Ctx.Classes, sizes, text);
-    return text;
+    TUnitText text;
+    AddClassesSection(Ctx.Classes, text);
+    return text.Join();
 }
 
 std::string ImplementationSection(TGenerationContext& Ctx, TSchema& Root) {
-    const TClassFunctions functions = ClassFunctionsText(Ctx, Root);
-    std::string text;
-    text.reserve(ImplementationSize(functions));
-    AppendImplementationSection(functions, text);
-    return text;
+    TUnitText text;
+    AddImplementationSection(ClassFunctionsText(Ctx, Root), text);
+    return text.Join();
 }
 
 std::string GenerateUnit(TSchema& Root, std::string_view FileName, std::string_view ProgrammerName,
@@ -390,6 +357,11 @@ std::string GenerateUnit(TSchema* Root, std::string_view FileName, std::string_v
 
 std::string GenerateUnit(TGenerationContext& Ctx, TSchema& Root, std::string_view FileName,
                          std::string_view ProgrammerName, std::string_view CompanyName, const TUnitOptions& Options) {
+    return GenerateUnitText(Ctx, Root, FileName, ProgrammerName, CompanyName, Options).Join();
+}
+
+TUnitText GenerateUnitText(TGenerationContext& Ctx, TSchema& Root, std::string_view FileName,
+                           std::string_view ProgrammerName, std::string_view CompanyName, const TUnitOptions& Options) {
     // Answers about the tree are kept for this run only. The classes are declared first:
     // which enumerations scope their values depends on the class names, and the uses
     // clause on the units whose types the declarations name.
@@ -399,35 +371,27 @@ std::string GenerateUnit(TGenerationContext& Ctx, TSchema& Root, std::string_vie
     Ctx.MaxTextBytes = Options.MaxTextBytes;
     if (Options.Control) Options.Control->Stage.store(TRunStage::Generating, std::memory_order_relaxed);
     if (!Ctx.Family) Ctx.Merged = CircleOf(Ctx, Root);
-    const std::string header = UnitHeader(FileName, ProgrammerName, CompanyName);
+    std::string header = UnitHeader(FileName, ProgrammerName, CompanyName);
     DeclareUnitClasses(Ctx, Root);
     DecideEnumScoping(Ctx, Root);
-    const std::string enumerations = EnumerationsSection(Ctx, Root);
-    const std::string customTypes = CustomTypesSection(Ctx, Root);
-    const TClassFunctions functions = ClassFunctionsText(Ctx, Root);
-    const TClassesSizes classSizes = ClassesSizes(Ctx.Classes);
-    const std::string uses = UsesClause(Ctx, Root, UnitNameFromFile(FileName));
+    std::string enumerations = EnumerationsSection(Ctx, Root);
+    std::string customTypes = CustomTypesSection(Ctx, Root);
+    TClassFunctions functions = ClassFunctionsText(Ctx, Root);
+    std::string uses = UsesClause(Ctx, Root, UnitNameFromFile(FileName));
     // A type section must declare something.
-    const bool anyType = !Trim(enumerations).empty() || !Trim(customTypes).empty() || classSizes.Arrays != 0 ||
-                         classSizes.Classes != 0;
+    const bool anyType = !Trim(enumerations).empty() || !Trim(customTypes).empty() ||
+                         Ctx.Classes.ArrayTexts().Size() != 0 || Ctx.Classes.ClassTexts().Size() != 0;
 
-    // The class texts and the functions are the bulk of a large unit: they are copied
-    // once, straight into the unit, which is sized before the first byte goes in.
-    static constexpr std::string_view kType = "type\r\n";
-    static constexpr std::string_view kEnd = "end.\r\n";
-    const std::size_t size = header.size() + uses.size() + (anyType ? kType.size() : 0) + enumerations.size() +
-                             customTypes.size() + classSizes.Total() + ImplementationSize(functions) + kEnd.size();
-    if (size > Ctx.MaxTextBytes) Ctx.ThrowTextLimit();
-    std::string unit;
-    ReserveLarge(unit, size);
-    unit += header;
-    unit += uses;
-    if (anyType) unit += kType;
-    unit += enumerations;
-    unit += customTypes;
-    AppendClassesSection(Ctx.Classes, classSizes, unit);
-    AppendImplementationSection(functions, unit);
-    unit += kEnd;
+    TUnitText unit;
+    unit.Add(std::move(header));
+    unit.Add(std::move(uses));
+    if (anyType) unit.AddView("type\r\n");
+    unit.Add(std::move(enumerations));
+    unit.Add(std::move(customTypes));
+    AddClassesSection(Ctx.Classes, unit);
+    AddImplementationSection(std::move(functions), unit);
+    unit.AddView("end.\r\n");
+    if (unit.Size() > Ctx.MaxTextBytes) Ctx.ThrowTextLimit();
     return unit;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "generator/GenerationContext.h"
+#include "generator/UnitText.h"
 #include "model/XsTree.h"
 #include "reader/FileIO.h"  // UnitNameFromFile
 
@@ -41,5 +42,9 @@ std::string GenerateUnit(TSchema* Root, std::string_view FileName, std::string_v
 // which the caller may read afterwards: the classes, the names).
 std::string GenerateUnit(TGenerationContext& Ctx, TSchema& Root, std::string_view FileName,
                          std::string_view ProgrammerName, std::string_view CompanyName, const TUnitOptions& Options);
+// The same unit as its pieces, to be written out without joining them: the class texts
+// among them are Ctx's, so the pieces are valid as long as Ctx lives.
+TUnitText GenerateUnitText(TGenerationContext& Ctx, TSchema& Root, std::string_view FileName,
+                           std::string_view ProgrammerName, std::string_view CompanyName, const TUnitOptions& Options);
 
 }  // namespace velmora

@@ -86,23 +86,25 @@ std::string ReadFileBytes(const std::string& path) {
 
 namespace {
 
-// Writes all bytes to fd; the system's error number, or 0.
-int WriteAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return errno;
+// Writes all pieces to fd, one after another; the system's error number, or 0.
+int WriteAll(int fd, std::span<const std::string_view> pieces) {
+    for (std::string_view bytes : pieces) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            done += static_cast<std::size_t>(put);
         }
-        done += static_cast<std::size_t>(put);
     }
     return 0;
 }
 
 // A device or a pipe is written as it is: it cannot be replaced (replacing /dev/null by a
 // file would break the machine), and it holds no old content to keep.
-void WriteDirectly(const std::string& path, std::string_view bytes, const std::string& what) {
+void WriteDirectly(const std::string& path, std::span<const std::string_view> bytes, const std::string& what) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) throw EFileError(what, Cause(errno));
     const int err = WriteAll(fd, bytes);
@@ -135,7 +137,8 @@ void SplitPath(const std::string& path, std::string& folder, std::string& base) 
     base = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void ReplaceAtomically(const std::string& path, std::string_view bytes, const std::string& what) {
+void ReplaceAtomically(const std::string& path, std::span<const std::string_view> bytes,
+                       const std::string& what) {
     std::string folder, base;
     SplitPath(path, folder, base);
     // The temporary name adds a dot and ".XXXXXX" to the file's name; a name near the file
@@ -182,6 +185,10 @@ void ReplaceAtomically(const std::string& path, std::string_view bytes, const st
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    WriteFileAtomically(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const std::string_view> bytes) {
     const std::string what = "Cannot create file " + path;
     if (path.empty()) throw EFileError(what, Cause(ENOENT));
     struct stat st {};

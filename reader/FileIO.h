@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ inline constexpr std::size_t kLineBreakRoom = 16;
 // An existing device or pipe (/dev/null, /dev/stdout, a FIFO) is written directly,
 // never replaced; a folder or anything else (a socket) is refused.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// The same for bytes given as pieces, written one after another.
+void WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces);
 
 bool FileExists(const std::string& path);    // a regular file (a folder does not count)
 bool FolderExists(const std::string& path);

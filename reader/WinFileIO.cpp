@@ -85,6 +85,10 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    WriteFileAtomically(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces) {
     const std::string what = "Cannot create file " + path;
     std::wstring target;
     if (!Utf8ToWide(path, target) || target.empty()) throw EFileError(what, kNotUtf8);
@@ -128,12 +132,14 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         DeleteFileW(temporary.c_str());
         throw EFileError(what, Cause(code));
     };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        DWORD put = 0;
-        if (!WriteFile(file.Get(), bytes.data() + done, chunk, &put, nullptr)) fail(GetLastError());
-        done += put;
+    for (std::string_view bytes : pieces) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+            DWORD put = 0;
+            if (!WriteFile(file.Get(), bytes.data() + done, chunk, &put, nullptr)) fail(GetLastError());
+            done += put;
+        }
     }
     // On the disk before it takes the old file's place, so that after a power loss the
     // file is the old one or the new one.

@@ -139,6 +139,11 @@ TEST(Files, ANewUnitReplacesTheOldWholeAndLeavesNothingBeside) {
     WriteFileAtomically(unit, std::string(100000, 'o'));
     WriteFileAtomically(unit, "new\r\n");
     EXPECT_EQ(ReadFileBytes(unit), "new\r\n");
+    // A unit given as its pieces becomes one file, the pieces in order.
+    const std::string large(200000, 'l');
+    const std::vector<std::string_view> pieces = {"unit ", "", "U;\r\n", large, "end.\r\n"};
+    WriteFileAtomically(unit, pieces);
+    EXPECT_EQ(ReadFileBytes(unit), std::string("unit U;\r\n") + large + "end.\r\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"Unote.pas"});
 }
 
