@@ -44,6 +44,39 @@ struct TEnumNamePart {
     std::string Text;
 };
 
+// The lower-case type names a unit's declarations take. A class takes three at once: its
+// own, its holder's (with "2") and, for an element or a repeated group, its array type's
+// (with "array"). It is kept once, under its own name, and the other two are found from
+// it, so that a large unit holds a third of the names.
+class TTakenNames {
+public:
+    void Reserve(std::size_t Count) { FNames.Reserve(Count); }
+    // The names of a class: Lower, Lower + "2" and, with Array, Lower + "array".
+    void AddClass(std::string_view Lower, bool Array) { Mark(Lower, Array ? kClass | kArray : kClass); }
+    // Takes the one name Lower; false when it was taken already.
+    bool Insert(std::string_view Lower) {
+        if (Contains(Lower)) return false;
+        Mark(Lower, kExact);
+        return true;
+    }
+    bool Contains(std::string_view Lower) const;
+
+private:
+    static constexpr uint8_t kExact = 1, kClass = 2, kArray = 4;
+    uint8_t FlagsOf(std::string_view Lower) const {
+        const auto* entry = FNames.Find(Lower);
+        return entry ? entry->Second : 0;
+    }
+    void Mark(std::string_view Lower, uint8_t Flags) {
+        bool added = false;
+        auto& entry = FNames.Insert(Lower, &added);
+        if (added) entry.First = FStore.Keep(Lower);
+        entry.Second |= Flags;
+    }
+    TFlatHash<std::string_view, uint8_t, TNameHash> FNames;
+    TTextStore FStore;
+};
+
 // An element's or attribute's resolved type.
 struct TResolvedType {
     std::string Type;           // empty when nothing gives one
@@ -239,7 +272,7 @@ public:
     TFlatHash<std::string, TNodeItem*, TNameHash> ClassOwners;
     // The type names the unit itself declares or may declare (lower case): a type of
     // another unit with such a name is written qualified by its unit.
-    TNameSet OwnTypeNames;
+    TTakenNames OwnTypeNames;
     // Units of other documents that the unit's declarations name, in order of first use.
     std::vector<std::string> UsedUnits;
     TNameSet UsedUnitSet;  // the same, lower case

@@ -57,7 +57,8 @@ void EnsureNamed(TGenerationContext& Ctx, TNodeItem& Root) {
     // the answer can matter: for a name an enumeration or custom type would take, and for
     // the unit's own names, which also decide the qualified references to other units.
     const bool own = &Root == Ctx.UnitRoot;
-    TNameSet taken;
+    TTakenNames taken;
+    if (own) taken.Reserve(classes.size() + enums.size() + customs.size());
     std::string lower;  // "t" + the identifier, lower case, then with each ending in turn
     auto ending = [&lower](std::size_t base, std::string_view end) -> std::string_view {
         lower.resize(base);
@@ -73,9 +74,7 @@ void EnsureNamed(TGenerationContext& Ctx, TNodeItem& Root) {
             !(element && wanted.Contains(ending(base, "array"))))
             continue;
         if (!NodeIs<TGroup>(node) && !NeedsClass(Ctx, *node)) continue;
-        taken.Insert(ending(base, ""));
-        taken.Insert(ending(base, "2"));
-        if (element) taken.Insert(ending(base, "array"));
+        taken.AddClass(ending(base, ""), element);
     }
     // For each name taken more than once (lower case), the number its next rename tries
     // first: every lower one is taken, so many types of one name are numbered at once.
@@ -187,23 +186,22 @@ void DecideEnumScoping(TGenerationContext& Ctx, TNodeItem& Root) {
     if (!Ctx.InUnit() || Ctx.ScopingDecided) return;
     Ctx.ScopingDecided = true;
     EnsureNamed(Ctx, Root);
-    TNameSet identifiers;
-    identifiers.Reserve(std::size(kFrameIdentifiers) + Classes.Count() + Ctx.DeclaredTypeNames.size());
-    for (std::string_view name : kFrameIdentifiers) identifiers.Insert(name);
-    std::string lower;
-    for (std::size_t i = 0; i < Classes.Count(); ++i) {
-        lower = Classes.Items(i).StringClassName;
-        for (char& c : lower) c = LowerAscii(c);
-        identifiers.Insert(lower);
-    }
-    Ctx.DeclaredTypeNames.ForEach([&](std::string_view name) { identifiers.Insert(name); });
+    // The identifiers of the unit (lower case): those of its frame, its class names and
+    // the type names it declares. The class collection answers for its names itself (a
+    // value with blanks around it is no class name: the collection ignores them).
+    TNameSet frame;
+    for (std::string_view name : kFrameIdentifiers) frame.Insert(name);
+    auto identifier = [&](const std::string& value) {
+        return frame.Contains(value) || Ctx.DeclaredTypeNames.Contains(value) ||
+               (Trim(value).size() == value.size() && Classes.ClassExists(value));
+    };
     TNameSet values;
     ForEachUnitNode(Root, Ctx.Family, &Ctx.Merged, [&](TNodeItem& node) {
         auto* restriction = NodeAs<TRestriction>(&node);
         if (!restriction || !IsEnumType(Ctx, *restriction)) return;
         const std::vector<std::string> own = LowerValues(*restriction);
         bool clash = false;
-        for (const std::string& value : own) clash = clash || identifiers.Contains(value) || values.Contains(value);
+        for (const std::string& value : own) clash = clash || identifier(value) || values.Contains(value);
         if (clash)
             Ctx.ScopedEnums.Set(*restriction, true);
         else
@@ -230,10 +228,17 @@ void NoteUse(TGenerationContext& Ctx, TNodeItem& Node) {
 std::string QualifiedTypeName(TGenerationContext& Ctx, TNodeItem& Declaration, std::string Name) {
     if (Ctx.Family || !Ctx.UnitRoot) return Name;
     EnsureNamed(Ctx, *Ctx.UnitRoot);
-    if (!Ctx.OwnTypeNames.Contains(LowerCase(Name))) return Name;
+    // A declaration of the unit's own is never qualified: its names are not looked up.
     std::string unit = OtherUnitOf(Ctx, SchemaRootOf(Ctx, Declaration));
-    if (unit.empty()) return Name;
+    if (unit.empty() || !Ctx.OwnTypeNames.Contains(LowerCase(Name))) return Name;
     return unit + "." + Name;
+}
+
+bool TTakenNames::Contains(std::string_view Lower) const {
+    if (FlagsOf(Lower) & (kExact | kClass)) return true;
+    if (EndsWith(Lower, "2") && (FlagsOf(Lower.substr(0, Lower.size() - 1)) & kClass)) return true;
+    constexpr std::string_view kArrayEnding = "array";
+    return EndsWith(Lower, kArrayEnding) && (FlagsOf(Lower.substr(0, Lower.size() - kArrayEnding.size())) & kArray);
 }
 
 }  // namespace velmora
