@@ -16,6 +16,8 @@
 
 namespace velmora {
 
+class TNodeItem;
+
 struct TClassItem {
     std::string StringClassName;
     std::string_view StringClass;  // in the collection's arenas
@@ -27,6 +29,10 @@ public:
     TClassItem& AddClass(std::string ClassName, std::string_view ClassText, bool IsArray);
     // True when some item's name, trimmed and lower-cased (A to Z), equals ClassName so treated.
     bool ClassExists(std::string_view ClassName) const;
+    // The node whose declaration made the class of that name: the first one noted for it
+    // (names differ only by case, or a type and an element share one); nullptr when none.
+    void NoteOwner(std::string_view ClassName, TNodeItem& Owner);
+    TNodeItem* OwnerOf(std::string_view ClassName) const;
     std::size_t Count() const { return FItems.size(); }
     const TClassItem& Items(std::size_t index) const { return FItems[index]; }
     // The bytes of every name and text added.
@@ -39,7 +45,9 @@ private:
     std::deque<TClassItem> FItems;
     TTextArena FArrayTexts, FClassTexts;
     std::size_t FTextBytes = 0;
-    TNoCaseSet FIndex;  // trimmed names
+    // Trimmed names (views of the items' own: a deque never moves its items), each with
+    // its owner.
+    TFlatHash<std::string_view, TNodeItem*, TNoCaseHash, TNoCaseEqual> FIndex;
 };
 
 // Case-insensitive (A to Z) set of names; answers IndexOf/Add like a sorted string list.

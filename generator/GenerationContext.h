@@ -267,9 +267,6 @@ public:
     };
     TFlatHash<TMemberKey, std::string, TMemberKeyHash> MemberNames;
     std::string ConstructorClass;  // the class whose constructor is being written (lower case)
-    // The node whose declaration each class holds (lower-case class name): names differ
-    // only by case, or a type and an element share one, and the first registration wins.
-    TFlatHash<std::string, TNodeItem*, TNameHash> ClassOwners;
     // The type names the unit itself declares or may declare (lower case): a type of
     // another unit with such a name is written qualified by its unit.
     TTakenNames OwnTypeNames;

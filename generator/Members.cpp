@@ -375,18 +375,14 @@ std::string DefaultTarget(TGenerationContext& Ctx, const TXsdIdNameRef& Declarat
 }
 
 void NoteClassOwner(TGenerationContext& Ctx, std::string_view ClassName, TNodeItem& Owner) {
-    if (!Ctx.InUnit()) return;
-    bool first = false;
-    auto& entry = Ctx.ClassOwners.Insert(LowerCase(ClassName), &first);
-    if (first) entry.Second = &Owner;
+    if (Ctx.InUnit()) Ctx.Classes.NoteOwner(ClassName, Owner);
 }
 
 std::string OwnConstructorStatements(TGenerationContext& Ctx, std::string_view ClassName, TDelphiClass& Writer) {
     std::string statements = ConstructorStatements(Ctx, Writer);
     if (statements.empty() || !Ctx.InUnit()) return statements;
-    const auto* known = Ctx.ClassOwners.Find(LowerCase(ClassName));
-    if (!known || known->Second == &Writer) return statements;
-    TNodeItem* owner = known->Second;
+    TNodeItem* owner = Ctx.Classes.OwnerOf(ClassName);
+    if (!owner || owner == &Writer) return statements;
     // An anonymous type's class is its element's.
     if (auto* type = NodeAs<TComplexType>(owner); type && !NeedsClass(Ctx, *type) && NodeIs<TElement>(type->Parent))
         owner = type->Parent;
