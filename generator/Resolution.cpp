@@ -110,7 +110,7 @@ struct TLoadIndex {
     struct TEntry {
         TXsdNode* Node;
         uint32_t Order;  // pre-order number in the indexed tree
-        uint32_t Run;    // the run of its name
+        uint32_t Run;    // the number of its name's run (while the index is built)
     };
     // A name's run in Entries.
     struct TRun {
@@ -120,13 +120,12 @@ struct TLoadIndex {
 
     const TRun* Probe(std::string_view Name) const {
         const auto* entry = Names.Find(Name);
-        return entry ? &Runs[entry->Second] : nullptr;
+        return entry ? &entry->Second : nullptr;
     }
 
-    // Each name's run, by the place Names gives it. The names are views of the loaded
-    // text, as long-lived as the tree.
-    TFlatHash<std::string_view, uint32_t, TNameHash> Names;
-    std::vector<TRun> Runs;
+    // Each name's run, kept in its slot (a lookup reads no further table before the
+    // entries). The names are views of the loaded text, as long-lived as the tree.
+    TFlatHash<std::string_view, TRun, TNameHash> Names;
     std::vector<TEntry> Entries;
     std::vector<TSchemaIndex> Roots;  // the indexed top and every schema node below it, in pre-order
     // The answers of lookups that had many entries of their run to pass (the local
@@ -185,6 +184,7 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
     const std::size_t nodes = NumberedBelow(Top);
     noted.reserve(std::min<std::size_t>(nodes, limits::kMaxTreeNodes));
     TClassFlagCache classes;
+    std::vector<uint32_t> counts;  // the entries of each run, by the run's number
     // What the index made of the node last met with a block of attribute records: is
     // it indexed, and the run of its name. Copies of a node share its records (and its
     // class), so these answers: a family that includes one document in many places
@@ -230,30 +230,32 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
             bool added = false;
             auto& name = load->Names.Insert(NameOf(xsd), &added);
             if (added) {
-                name.Second = static_cast<uint32_t>(load->Runs.size());
-                load->Runs.emplace_back();
+                name.Second.Begin = static_cast<uint32_t>(counts.size());  // the run's number until laid out
+                counts.push_back(0);
             }
-            run = memo.Run = name.Second;
+            run = memo.Run = name.Second.Begin;
         }
-        ++load->Runs[run].Count;
+        ++counts[run];
         noted.push_back(TLoadIndex::TEntry{xsd, node.Number, run});  // the number read while the node is at hand
         return TWalkStep::Descend;
     });
     closeRoots(0, last);
+    // The runs laid out one after the other: where each begins, by its number.
+    std::vector<uint32_t> begins(counts.size());
     uint32_t next = 0;
-    for (TLoadIndex::TRun& run : load->Runs) {
-        run.Begin = next;
-        next += run.Count;
-        run.Count = 0;  // counts again while placing
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        begins[i] = next;
+        next += counts[i];
     }
+    load->Names.ForEach([&](auto& name) {
+        const uint32_t number = name.Second.Begin;
+        name.Second = TLoadIndex::TRun{begins[number], counts[number]};
+    });
     // Each entry copied to its place in its run, in the order the walk met them. The
     // copies do not wait on one another, so their cache misses overlap; a permutation in
     // place would chain them (each swap must read the entry the last one moved there).
     std::vector<TLoadIndex::TEntry> placed(noted.size());
-    for (const TLoadIndex::TEntry& e : noted) {
-        TLoadIndex::TRun& run = load->Runs[e.Run];
-        placed[run.Begin + run.Count++] = e;
-    }
+    for (const TLoadIndex::TEntry& e : noted) placed[begins[e.Run]++] = e;
     std::vector<TLoadIndex::TEntry>().swap(noted);
     load->Entries = std::move(placed);
     return load.release();
@@ -292,7 +294,7 @@ TXsdNode* TSchemaIndex::Find(const void* Kind, std::string_view Name) const {
             if (Answers(run->Node, Kind)) return run->Node;
         return nullptr;
     }
-    const TLoadIndex::TFoundKey key{Kind, static_cast<uint32_t>(slot - Load->Runs.data()), First};
+    const TLoadIndex::TFoundKey key{Kind, slot->Begin, First};  // runs are never empty: a beginning is one run's
     if (const auto* known = Load->Found.Find(key)) return known->Second;
     TXsdNode* found = nullptr;
     for (; run != end && run->Order < Last && !found; ++run)

@@ -7,6 +7,7 @@
 #include "generator/Names.h"
 #include "generator/NodeOperations.h"
 #include "generator/GenerationContext.h"
+#include "generator/Resolution.h"
 #include "generator/TreeSearch.h"
 #include "generator/UnitDate.h"
 #include "generator/UnitNames.h"
@@ -153,16 +154,17 @@ std::string UsesClause(TGenerationContext& Ctx, TSchema& Root, std::string_view 
     };
     // A family unit declares every document's types itself.
     if (!Ctx.Family) {
-        for (TNodeItem* child = Root.FirstChild(); child; child = child->Next) {
-            auto* location = As<TXsdIdSchemaLoc>(child);
+        // The includes and imports of the root itself, in document order (from the index:
+        // a large schema's top level is not walked for its few).
+        ForEachLocation(Ctx, Root, [&](TXsdIdSchemaLoc& location, TNodeItem&) {
             // An import without a location only declares a namespace: there is no unit to
             // name, and a bare "U" would name one that never exists. A redefined document
             // is not read: its unit is none the conversion makes, and the redefinitions
             // are the document's own declarations.
-            if (location && !location->SchemaLocation().empty() && !Is<TRedefine>(child) &&
-                !(location->Document && Ctx.Merged.count(location->Document)))
-                add(UnitNameFromFile(location->SchemaLocation()));
-        }
+            if (location.Parent == &Root && !location.SchemaLocation().empty() && !Is<TRedefine>(&location) &&
+                !(location.Document && Ctx.Merged.count(location.Document)))
+                add(UnitNameFromFile(location.SchemaLocation()));
+        });
         // Units of documents further down whose types the unit names.
         for (const std::string& unit : Ctx.UsedUnits) add(unit);
     }

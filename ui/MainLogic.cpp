@@ -124,12 +124,20 @@ void TMainLogic::ConversionRun(const std::string& FileName, TRunKind Kind) {
         if (!step([&] { schema->LoadNodes(input, FileName); })) return;
         if (Kind == TRunKind::Unit) {
             W.SetStatusText("Generating Delphi Classes");
-            if (!step([&] { text = NormalizeLineBreaks(schema->GenerateUnit(FileName, programmer, company, options)); }))
+            // The line breaks are mended in place: a copy would hold the unit twice.
+            if (!step([&] {
+                    text = schema->GenerateUnit(FileName, programmer, company, options);
+                    NormalizeLineBreaksInPlace(text);
+                }))
                 return;
         } else {
             W.SetStatusText("Generating Node Tree");
             control.Stage.store(TRunStage::Listing, std::memory_order_relaxed);
-            if (!step([&] { text = NormalizeLineBreaks(schema->NodeTree()); })) return;
+            if (!step([&] {
+                    text = schema->NodeTree();
+                    NormalizeLineBreaksInPlace(text);
+                }))
+                return;
         }
         W.ClearPane(TPane::Output);
         W.SetPaneText(TPane::Output, text);
