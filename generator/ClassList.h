@@ -56,6 +56,8 @@ public:
     bool Contains(std::string_view s) const;
     void Add(std::string_view s);
     std::size_t Count() const { return FNames.size(); }
+    // Room for Count names without growing on the way.
+    void Reserve(std::size_t Count) { FNames.Reserve(Count); }
 
 private:
     TNoCaseSet FNames;

@@ -302,6 +302,8 @@ TClassFunctions ClassFunctionsText(TGenerationContext& Ctx, TSchema& Root) {
         Ctx.FunctionBytes = functions.Texts.Size();
         Ctx.CheckTextRoom();
     };
+    // About one constructor a class: the list of them never grows on the way.
+    Ctx.ImplementedClasses.Reserve(Ctx.ImplementedClasses.Count() + Ctx.Classes.Count());
     TRunControl* control = Ctx.Control;
     TCancelPoll<256> poll(control);
     uint64_t written = 0;

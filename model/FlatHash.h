@@ -24,12 +24,39 @@
 
 namespace velmora {
 
-// Names with the letters A to Z taken as a to z.
+// Names with the letters A to Z taken as a to z: eight bytes at a time, each word folded
+// to lower case and mixed in (the table mixes the result again).
 struct TNoCaseHash {
+    // The eight bytes of Word with A to Z as a to z: a byte's high bit is set in upper
+    // where the byte is below 0x80 and between 'A' and 'Z' (adding to the low seven bits
+    // carries into the high bit from 'A' on, and from past 'Z' on).
+    static uint64_t Folded(uint64_t Word) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        const uint64_t low = Word & (0x7F * kOnes);
+        const uint64_t fromA = low + (0x80 - 'A') * kOnes;
+        const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+        const uint64_t upper = (fromA ^ pastZ) & ~Word & (0x80 * kOnes);
+        return Word | (upper >> 2);
+    }
     std::size_t operator()(std::string_view Name) const {
-        uint64_t h = 14695981039346656037ull;  // FNV-1a over the lower-cased bytes
-        for (char c : Name) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
-        return static_cast<std::size_t>(h ^ (h >> 32));
+        const char* p = Name.data();
+        std::size_t n = Name.size();
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+        auto mix = [&h](uint64_t word) {
+            h = (h ^ Folded(word)) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        };
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            mix(word);
+        }
+        if (n > 0) {
+            uint64_t word = 0;
+            std::memcpy(&word, p, n);
+            mix(word);
+        }
+        return static_cast<std::size_t>(h);
     }
 };
 struct TNoCaseEqual {

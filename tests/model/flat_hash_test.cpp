@@ -3,6 +3,7 @@
 // copies of their own.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -100,6 +101,30 @@ TEST(NameSets, KeepCopiesOfTheirNamesAndFoldCaseWhereAsked) {
     moved.ForEach([&](std::string_view name) { count += name.empty() || name.substr(0, 4) == "Name"; });
     EXPECT_EQ(count, moved.size());
     EXPECT_EQ(moved.size(), 3001u);
+}
+
+// The hash folds exactly what SameText folds: every byte value in every place of a word
+// becomes its LowerAscii, and names that differ in the case of A to Z alone, of any
+// length (whole words and a tail), hash alike.
+TEST(NameSets, TheNoCaseHashFoldsTheLettersAToZAndNoOtherByte) {
+    const std::string base = "aZ@[`{\x80\xC3";
+    for (int x = 0; x < 256; ++x)
+        for (std::size_t place = 0; place < 8; ++place) {
+            std::string bytes = base;
+            bytes[place] = static_cast<char>(x);
+            uint64_t word;
+            std::memcpy(&word, bytes.data(), 8);
+            const uint64_t folded = TNoCaseHash::Folded(word);
+            char out[8];
+            std::memcpy(out, &folded, 8);
+            for (std::size_t i = 0; i < 8; ++i)
+                ASSERT_EQ(out[i], LowerAscii(bytes[i])) << "byte " << x << " in place " << place << ", byte " << i;
+        }
+    const std::string mixed = "AbCdEfGhIjKlMnOpQrStUvWxYz";
+    for (std::size_t size = 0; size <= mixed.size(); ++size) {
+        const std::string name = mixed.substr(0, size);
+        EXPECT_EQ(TNoCaseHash()(name), TNoCaseHash()(LowerCase(name))) << size;
+    }
 }
 
 }  // namespace
