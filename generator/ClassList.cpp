@@ -4,20 +4,19 @@
 
 namespace velmora {
 
-TClassItem& TClassCollection::AddClass(std::string ClassName, std::string_view ClassText, bool IsArray) {
+TClassItem& TClassCollection::AddClass(std::string ClassName, std::string_view ClassText, bool IsArray,
+                                       TNodeItem* Owner) {
     FTextBytes += ClassName.size() + ClassText.size();
     const std::string_view text = (IsArray ? FArrayTexts : FClassTexts).Append(ClassText);
     TClassItem& item = FItems.emplace_back(TClassItem{std::move(ClassName), text, IsArray});
-    FIndex.Insert(Trim(item.StringClassName));  // the first item of a name keeps it
+    bool added = false;
+    auto& entry = FIndex.Insert(Trim(item.StringClassName), &added);  // the first item of a name keeps it
+    if (added) entry.Second = Owner;
     return item;
 }
 
 bool TClassCollection::ClassExists(std::string_view ClassName) const {
     return FIndex.Contains(Trim(ClassName));
-}
-
-void TClassCollection::NoteOwner(std::string_view ClassName, TNodeItem& Owner) {
-    if (auto* entry = FIndex.Find(Trim(ClassName)); entry && !entry->Second) entry->Second = &Owner;
 }
 
 TNodeItem* TClassCollection::OwnerOf(std::string_view ClassName) const {

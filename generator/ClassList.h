@@ -26,12 +26,13 @@ struct TClassItem {
 
 class TClassCollection {
 public:
-    TClassItem& AddClass(std::string ClassName, std::string_view ClassText, bool IsArray);
+    // Owner: the node whose declaration makes the class (see OwnerOf), when known.
+    TClassItem& AddClass(std::string ClassName, std::string_view ClassText, bool IsArray, TNodeItem* Owner = nullptr);
     // True when some item's name, trimmed and lower-cased (A to Z), equals ClassName so treated.
     bool ClassExists(std::string_view ClassName) const;
-    // The node whose declaration made the class of that name: the first one noted for it
-    // (names differ only by case, or a type and an element share one); nullptr when none.
-    void NoteOwner(std::string_view ClassName, TNodeItem& Owner);
+    // The node whose declaration made the class of that name: the owner given to the first
+    // class of the name (names differ only by case, or a type and an element share one);
+    // nullptr when none was.
     TNodeItem* OwnerOf(std::string_view ClassName) const;
     std::size_t Count() const { return FItems.size(); }
     const TClassItem& Items(std::size_t index) const { return FItems[index]; }
@@ -55,6 +56,8 @@ class TStringList {
 public:
     bool Contains(std::string_view s) const;
     void Add(std::string_view s);
+    // Adds s unless it is there; true when added (Contains and Add in one lookup).
+    bool Insert(std::string_view s) { return FNames.Insert(s); }
     std::size_t Count() const { return FNames.size(); }
     // Room for Count names without growing on the way.
     void Reserve(std::size_t Count) { FNames.Reserve(Count); }

@@ -92,8 +92,7 @@ void ClassDeclaration(TGenerationContext& Ctx, TComplexType& Node, const std::st
             hasModel = true;
             // The first registration of a class name wins, whether a type or an element made it.
             if (!Classes.ClassExists(ClassName)) {
-                Classes.AddClass(ClassName, ContentModelClass(Ctx, Node, *model, ClassName), false);
-                NoteClassOwner(Ctx, ClassName, Node);
+                Classes.AddClass(ClassName, ContentModelClass(Ctx, Node, *model, ClassName), false, &Node);
             }
             if ((HasAttributes(Ctx, Node) && HasContent(Ctx, Node)) || FirstChildIsAttribute(Node))
                 HolderClassFor(Ctx, ClassName, MemberName);
@@ -105,14 +104,12 @@ void ClassDeclaration(TGenerationContext& Ctx, TComplexType& Node, const std::st
     const bool exists = Classes.ClassExists(ClassName);
     if (hasAttribute) {
         if (!exists) {
-            Classes.AddClass(ClassName, AttributesOnlyClass(Ctx, Node, ClassName), false);
-            NoteClassOwner(Ctx, ClassName, Node);
+            Classes.AddClass(ClassName, AttributesOnlyClass(Ctx, Node, ClassName), false, &Node);
         }
         // The holder's constructor is written whoever declared the class: declare it too.
         if (FirstChildIsAttribute(Node)) HolderClassFor(Ctx, ClassName, MemberName);
     } else if (!exists) {
-        Classes.AddClass(ClassName, SimpleContentTypeClass(Ctx, Node, ClassName), false);
-        NoteClassOwner(Ctx, ClassName, Node);
+        Classes.AddClass(ClassName, SimpleContentTypeClass(Ctx, Node, ClassName), false, &Node);
     }
 }
 
@@ -139,17 +136,13 @@ std::string ClassFunctions(TGenerationContext& Ctx, TComplexType& Node) {
     const std::string name = ClassTypeName(Ctx, Node);
     const bool holderOption = HasAttributes(Ctx, Node) && HasContent(Ctx, Node);
     std::string text;
-    if (!Done.Contains(name)) {
-        Done.Add(name);
+    if (Done.Insert(name)) {
         // Defaults go to the members as this class named them.
         Ctx.ConstructorClass = LowerCase(name);
         text += ConstructorText(name, holderOption, OwnConstructorStatements(Ctx, name, Node));
     }
     const std::string holder = name + "2";
-    if ((holderOption || FirstChildIsAttribute(Node)) && !Done.Contains(holder)) {
-        Done.Add(holder);
-        text += ConstructorText(holder, false, {});
-    }
+    if ((holderOption || FirstChildIsAttribute(Node)) && Done.Insert(holder)) text += ConstructorText(holder, false, {});
     return text;
 }
 

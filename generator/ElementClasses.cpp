@@ -90,14 +90,12 @@ void DeclareClasses(TGenerationContext& Ctx, TElement& Node) {
     // member is typed with it.
     if (facts.Leaf && (facts.Global || ((facts.Repeats || facts.MinimumAboveOne) && !facts.Reference))) {
         if (declares) {
-            Classes.AddClass(name, ValueClass(Ctx, Node, name, false), false);
-            NoteClassOwner(Ctx, name, Node);
+            Classes.AddClass(name, ValueClass(Ctx, Node, name, false), false, &Node);
         }
         ClassTail(Ctx, Node, facts, name);
     } else if (facts.SimpleContent) {
         if (declares) {
-            Classes.AddClass(name, ValueClass(Ctx, Node, name, true), false);
-            NoteClassOwner(Ctx, name, Node);
+            Classes.AddClass(name, ValueClass(Ctx, Node, name, true), false, &Node);
         }
         ClassTail(Ctx, Node, facts, name);
     } else if (auto* type = NodeAs<TComplexType>(Node.FirstChild())) {
@@ -162,17 +160,14 @@ std::string ClassFunctions(TGenerationContext& Ctx, TElement& Node) {
     const TElementFacts facts(Ctx, Node);
     if (WantsConstructor(Node, facts)) {
         std::string text;
-        if (hasClass && !Done.Contains(name)) {
+        if (hasClass && Done.Insert(name)) {
             const bool holderOption = WantsHolderOption(Node, facts) && !TypeHasHolder(Ctx, Node);
             // Defaults go to the members as this class named them.
             Ctx.ConstructorClass = LowerCase(name);
             text += ConstructorText(name, holderOption, OwnConstructorStatements(Ctx, name, Node));
-            Done.Add(name);
         }
-        if (WantsHolderConstructor(facts) && !Done.Contains(holder) && Classes.ClassExists(holder)) {
+        if (WantsHolderConstructor(facts) && Classes.ClassExists(holder) && Done.Insert(holder))
             text += ConstructorText(holder, true, {});
-            Done.Add(holder);
-        }
         return text;
     }
     if (facts.Reference && !facts.Repeats) {

@@ -374,10 +374,6 @@ std::string DefaultTarget(TGenerationContext& Ctx, const TXsdIdNameRef& Declarat
     return IdentifierName(Declaration);
 }
 
-void NoteClassOwner(TGenerationContext& Ctx, std::string_view ClassName, TNodeItem& Owner) {
-    if (Ctx.InUnit()) Ctx.Classes.NoteOwner(ClassName, Owner);
-}
-
 std::string OwnConstructorStatements(TGenerationContext& Ctx, std::string_view ClassName, TDelphiClass& Writer) {
     std::string statements = ConstructorStatements(Ctx, Writer);
     if (statements.empty() || !Ctx.InUnit()) return statements;

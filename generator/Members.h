@@ -126,8 +126,6 @@ std::string BareDefaultAssignment(TGenerationContext& Ctx, std::string_view Targ
 // rule, or the name its member had to take in that class.
 std::string DefaultTarget(TGenerationContext& Ctx, const TXsdIdNameRef& Declaration);
 
-// Notes that Owner's declaration made the class ClassName (the first registration).
-void NoteClassOwner(TGenerationContext& Ctx, std::string_view ClassName, TNodeItem& Owner);
 // The constructor statements of class ClassName as Writer gives them: where another
 // node's declaration made the class and Writer has statements of its own (which assign
 // members that class may not have), the statements of that declaration.

@@ -319,9 +319,8 @@ TClassFunctions ClassFunctionsText(TGenerationContext& Ctx, TSchema& Root) {
     // writes none for it) gets the plain one, so that the unit compiles.
     for (std::size_t i = 0; i < Ctx.Classes.Count(); ++i) {
         const TClassItem& item = Ctx.Classes.Items(i);
-        if (item.IsArray || Ctx.ImplementedClasses.Contains(item.StringClassName)) continue;
-        Ctx.ImplementedClasses.Add(item.StringClassName);
-        add(ConstructorText(item.StringClassName, false, {}));
+        if (!item.IsArray && Ctx.ImplementedClasses.Insert(item.StringClassName))
+            add(ConstructorText(item.StringClassName, false, {}));
     }
     return functions;
 }
