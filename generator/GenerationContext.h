@@ -187,8 +187,8 @@ public:
     TClassCollection Classes;
     TStringList ImplementedClasses;
 
-    // The text the run keeps until it joins the unit: the class collection's (counted
-    // there), the class functions written so far (FunctionBytes), and the renames of
+    // The text the run keeps for the unit: the class collection's (counted there), the
+    // class functions written so far (FunctionBytes), and the renames of
     // members kept for the constructors (MemberNames below: its slots and about
     // MemberNameBytes more). CheckTextRoom throws ELimitError when these and Growing (a
     // class being written) pass MaxTextBytes (TUnitOptions::MaxTextBytes).

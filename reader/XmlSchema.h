@@ -213,7 +213,8 @@ public:
     IHttpClient& HttpClient() { return *FHttpClient; }
     // The most text a unit made from this load may keep (TUnitOptions::MaxTextBytes):
     // half of what the memory budget leaves beside the tree and its documents' tables,
-    // since the unit is then joined from that text, and at most limits::kMaxUnitBytes.
+    // since a caller that wants the unit in one string joins it from that text, and at
+    // most limits::kMaxUnitBytes.
     std::size_t UnitTextRoom() const;
 
 private:
