@@ -93,8 +93,13 @@ bool Answers(TXsdNode* Node, const void* Kind) {
     return decl && decl->Ref().empty() && (Kind == &TXsdIdNameRef::ClassInfo || Kind == &decl->Info());
 }
 
-// The nodes below Top as the last of them in pre-order numbers them (0 when it does not).
+// The nodes below Top as the last of them in pre-order numbers them (0 when it does not),
+// or the reader's count of them where it gave one: the last node is found through the
+// last child of every level, and the top level's children of a large schema lie far
+// apart in memory.
 uint32_t NumberedBelow(const TNodeItem& Top) {
+    if (const auto* schema = NodeAs<TSchema>(const_cast<TNodeItem*>(&Top)); schema && schema->LoadedNodes)
+        return schema->LoadedNodes;
     const TNodeItem* last = &Top;
     while (const TNodeItem* child = last->LastChild()) last = child;
     return last->Number > Top.Number ? last->Number - Top.Number : 0;

@@ -550,6 +550,10 @@ public:
     // Set by the reader on the main document's schema: a document it includes or imports
     // leads back to it (it stands in a circle of includes).
     bool InCircle = false;
+    // Set by the reader on the main document's schema: the nodes the load made (its tree
+    // and any beside it), which tables sized by the tree may go by; 0 when not known (a
+    // tree built by hand).
+    uint32_t LoadedNodes = 0;
 
     VELMORA_TEXT_PROPERTY(AttributeFromDefault);
     VELMORA_TEXT_PROPERTY(BlockDefault);

@@ -763,7 +763,10 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FCircleToMain = false;
     WalkTags(doc, FileName, nullptr);
     ReleaseWalkTables();
-    if (auto* schema = dynamic_cast<TSchema*>(FRoot->First())) schema->InCircle = FCircleToMain;
+    if (auto* schema = dynamic_cast<TSchema*>(FRoot->First())) {
+        schema->InCircle = FCircleToMain;
+        schema->LoadedNodes = static_cast<uint32_t>(std::min<std::size_t>(FNodes, UINT32_MAX));
+    }
     if (FControl) FControl->Nodes.store(FNodes, std::memory_order_relaxed);
 }
 
