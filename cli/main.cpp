@@ -175,10 +175,11 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
         return false;
     }
     // The unit's pieces point into the context's class texts: both live to the write.
-    auto schema = std::make_unique<velmora::TXmlSchema>();
+    std::unique_ptr<velmora::TXmlSchema> schema;
     std::unique_ptr<velmora::TGenerationContext> context;
     velmora::TUnitText result;
     try {
+        schema = std::make_unique<velmora::TXmlSchema>();
         schema->SetFetchRoutes(opt.routes);
         schema->ShareDocuments(cache);
         if (opt.maxMemory) {

@@ -17,6 +17,14 @@ namespace velmora {
 // texts in order.
 class TTextArena {
 public:
+    TTextArena() = default;
+    // Moved, the blocks go along and the views stay valid; a copy would not be what the
+    // views point into.
+    TTextArena(TTextArena&&) noexcept = default;
+    TTextArena& operator=(TTextArena&&) noexcept = default;
+    TTextArena(const TTextArena&) = delete;
+    TTextArena& operator=(const TTextArena&) = delete;
+
     std::string_view Append(std::string_view Text);
     std::size_t Size() const { return FSize; }
     const std::vector<std::string>& Blocks() const { return FBlocks; }
@@ -29,6 +37,14 @@ private:
 
 class TUnitText {
 public:
+    TUnitText() = default;
+    // Moved, the pieces stay valid (their texts are not moved); never copied, as the
+    // pieces would still point into the original.
+    TUnitText(TUnitText&&) noexcept = default;
+    TUnitText& operator=(TUnitText&&) noexcept = default;
+    TUnitText(const TUnitText&) = delete;
+    TUnitText& operator=(const TUnitText&) = delete;
+
     // Text the unit keeps itself (moved in).
     void Add(std::string Text);
     // Text that lives elsewhere as long as the unit is used: constants, or blocks of an
