@@ -7,7 +7,7 @@ namespace velmora {
 TClassItem& TClassCollection::AddClass(std::string ClassName, std::string_view ClassText, bool IsArray,
                                        TNodeItem* Owner) {
     FTextBytes += ClassName.size() + ClassText.size();
-    const std::string_view text = (IsArray ? FArrayTexts : FClassTexts).Append(ClassText);
+    const std::string_view text = (IsArray ? FArrayTexts : FClassTexts).Keep(ClassText);
     TClassItem& item = FItems.emplace_back(TClassItem{std::move(ClassName), text, IsArray});
     bool added = false;
     auto& entry = FIndex.Insert(Trim(item.StringClassName), &added);  // the first item of a name keeps it

@@ -1,6 +1,6 @@
 // The generator's class collection (every class and array type of the unit, in
 // registration order) and the sorted, case-insensitive list of class names whose
-// constructor has been written. The class texts are kept in two arenas, the array
+// constructor has been written. The class texts are kept in two text stores, the array
 // types' and the classes', whose blocks in order are the unit's two groups of them.
 #pragma once
 
@@ -20,7 +20,7 @@ class TNodeItem;
 
 struct TClassItem {
     std::string StringClassName;
-    std::string_view StringClass;  // in the collection's arenas
+    std::string_view StringClass;  // in the collection's text stores
     bool IsArray = false;
 };
 
@@ -39,12 +39,12 @@ public:
     // The bytes of every name and text added.
     std::size_t TextBytes() const { return FTextBytes; }
     // The texts of the array types, and those of the classes, each in registration order.
-    const TTextArena& ArrayTexts() const { return FArrayTexts; }
-    const TTextArena& ClassTexts() const { return FClassTexts; }
+    const TTextStore& ArrayTexts() const { return FArrayTexts; }
+    const TTextStore& ClassTexts() const { return FClassTexts; }
 
 private:
     std::deque<TClassItem> FItems;
-    TTextArena FArrayTexts, FClassTexts;
+    TTextStore FArrayTexts = UnitTextStore(), FClassTexts = UnitTextStore();
     std::size_t FTextBytes = 0;
     // Trimmed names (views of the items' own: a deque never moves its items), each with
     // its owner.

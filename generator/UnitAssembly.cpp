@@ -256,7 +256,7 @@ void DeclareUnitClasses(TGenerationContext& Ctx, TSchema& Root) {
 }
 
 // The classes section from the filled collection: each group that stands is its
-// heading, its lines and a blank line. The class texts stay in the collection's arenas.
+// heading, its lines and a blank line. The class texts stay in the collection's stores.
 void AddClassesSection(const TClassCollection& classes, TUnitText& Out) {
     std::size_t forwardSize = 0;
     for (std::size_t i = 0; i < classes.Count(); ++i)
@@ -276,10 +276,10 @@ void AddClassesSection(const TClassCollection& classes, TUnitText& Out) {
         Out.AddView(kBlankLine);
     }
     // A group stands when its texts are not empty, blank or not.
-    auto addGroup = [&](std::string_view heading, const TTextArena& texts) {
+    auto addGroup = [&](std::string_view heading, const TTextStore& texts) {
         if (texts.Size() == 0) return;
         Out.AddView(heading);
-        for (const std::string& block : texts.Blocks()) Out.AddView(block);
+        Out.AddBlocks(texts);
         Out.AddView(kBlankLine);
     };
     addGroup(kArraysHeading, classes.ArrayTexts());
@@ -287,9 +287,9 @@ void AddClassesSection(const TClassCollection& classes, TUnitText& Out) {
 }
 
 // The class functions of every class node, in unit order (once the classes are
-// declared), each written once into the arena whose blocks become the unit's.
+// declared), each written once into the store whose blocks become the unit's.
 struct TClassFunctions {
-    TTextArena Texts;
+    TTextStore Texts = UnitTextStore();
     bool Blank = true;  // every text is empty or blank
 };
 
@@ -297,7 +297,7 @@ TClassFunctions ClassFunctionsText(TGenerationContext& Ctx, TSchema& Root) {
     TClassFunctions functions;
     auto add = [&](const std::string& piece) {
         if (piece.empty()) return;
-        functions.Texts.Append(piece);
+        functions.Texts.Keep(piece);
         functions.Blank = functions.Blank && Trim(piece).empty();
         Ctx.FunctionBytes = functions.Texts.Size();
         Ctx.CheckTextRoom();
@@ -329,7 +329,7 @@ void AddImplementationSection(TClassFunctions&& functions, TUnitText& Out) {
     Out.AddView(kImplementationHeading);
     if (functions.Blank) return;
     Out.AddView(kFunctionsHeading);
-    Out.AddArena(std::move(functions.Texts));
+    Out.AddStore(std::move(functions.Texts));
 }
 
 }  // namespace

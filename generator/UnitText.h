@@ -1,7 +1,8 @@
 // A generated unit as the pieces it is made of, in order. The class texts and the class
-// functions, the bulk of a large unit, stay in the blocks they were written into
-// (TTextArena); the unit is written out piece by piece, or joined once for a caller that
-// needs it in one string. Either way no second copy of the whole unit is held.
+// functions, the bulk of a large unit, stay in the blocks of the text stores they were
+// written into (TTextStore, sized by UnitTextStore); the unit is written out piece by
+// piece, or joined once for a caller that needs it in one string. Either way no second
+// copy of the whole unit is held.
 #pragma once
 
 #include <cstddef>
@@ -10,30 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "model/FlatHash.h"
+
 namespace velmora {
 
-// Texts appended one after another into blocks that are never moved or grown: a view of
-// an appended text stays valid as long as the arena, and the blocks in order hold the
-// texts in order.
-class TTextArena {
-public:
-    TTextArena() = default;
-    // Moved, the blocks go along and the views stay valid; a copy would not be what the
-    // views point into.
-    TTextArena(TTextArena&&) noexcept = default;
-    TTextArena& operator=(TTextArena&&) noexcept = default;
-    TTextArena(const TTextArena&) = delete;
-    TTextArena& operator=(const TTextArena&) = delete;
-
-    std::string_view Append(std::string_view Text);
-    std::size_t Size() const { return FSize; }
-    const std::vector<std::string>& Blocks() const { return FBlocks; }
-
-private:
-    std::vector<std::string> FBlocks;  // each reserved once; a move keeps its bytes in place
-    std::size_t FNextBlock = 0;        // the capacity of the next block
-    std::size_t FSize = 0;
-};
+// A store for a unit's texts: blocks from 16 KiB (most units are a few KiB) doubling up
+// to 8 MiB, so that a large unit takes few blocks and a block's unused tail stays small
+// beside it.
+inline TTextStore UnitTextStore() { return TTextStore(std::size_t(16) << 10, std::size_t(8) << 20); }
 
 class TUnitText {
 public:
@@ -47,11 +32,13 @@ public:
 
     // Text the unit keeps itself (moved in).
     void Add(std::string Text);
-    // Text that lives elsewhere as long as the unit is used: constants, or blocks of an
-    // arena that outlives it.
+    // Text that lives elsewhere as long as the unit is used: constants, or the blocks of
+    // a text store that outlives it.
     void AddView(std::string_view Text);
-    // Every block of the arena, which the unit then keeps (Arena's texts move with it).
-    void AddArena(TTextArena&& Arena);
+    // The blocks of a store that outlives the unit, in order.
+    void AddBlocks(const TTextStore& Store);
+    // Every block of the store, which the unit then keeps (its texts move with it).
+    void AddStore(TTextStore&& Store);
 
     std::size_t Size() const { return FSize; }
     bool Empty() const { return FSize == 0; }
@@ -60,7 +47,7 @@ public:
 
 private:
     std::deque<std::string> FOwned;  // a deque: adding never moves the strings held
-    std::deque<TTextArena> FArenas;
+    std::deque<TTextStore> FStores;
     std::vector<std::string_view> FPieces;
     std::size_t FSize = 0;
 };

@@ -20,6 +20,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "model/HugePages.h"
 #include "model/Text.h"
 
 namespace velmora {
@@ -245,11 +246,16 @@ private:
 };
 
 // Texts kept for as long as their store, side by side in blocks that never move (each
-// twice the one before, up to 64 KiB), so that views of them stay valid: no heap block
-// and no string object per text.
+// twice the one before, from FirstBlock up to LargestBlock bytes), so that views of them
+// stay valid: no heap block and no string object per text. The blocks in order hold the
+// texts in the order they were kept, ready to be written out as they lie.
 class TTextStore {
 public:
-    TTextStore() = default;
+    static constexpr std::size_t kFirstBlock = 256;
+    static constexpr std::size_t kLargestBlock = std::size_t(64) << 10;
+
+    explicit TTextStore(std::size_t FirstBlock = kFirstBlock, std::size_t LargestBlock = kLargestBlock)
+        : FFirstBlock(FirstBlock), FLargestBlock(LargestBlock) {}
     TTextStore(TTextStore&& Other) noexcept { *this = std::move(Other); }
     TTextStore& operator=(TTextStore&& Other) noexcept {
         if (this == &Other) return *this;
@@ -258,9 +264,15 @@ public:
         FRoom = std::exchange(Other.FRoom, 0);
         FLast = std::exchange(Other.FLast, 0);
         FBytes = std::exchange(Other.FBytes, 0);
+        FSize = std::exchange(Other.FSize, 0);
+        FFirstBlock = Other.FFirstBlock;
+        FLargestBlock = Other.FLargestBlock;
         Other.FBlocks.clear();
         return *this;
     }
+    // A copy would not hold what the views given out point into.
+    TTextStore(const TTextStore&) = delete;
+    TTextStore& operator=(const TTextStore&) = delete;
 
     // A copy of Text in the store.
     std::string_view Keep(std::string_view Text) {
@@ -269,27 +281,41 @@ public:
         if (!Text.empty()) std::memcpy(at, Text.data(), Text.size());
         FFree += Text.size();
         FRoom -= Text.size();
+        FSize += Text.size();
         return {at, Text.size()};
     }
-    // The bytes of its blocks.
+    // The bytes of its blocks, and of the texts kept in them.
     std::size_t Bytes() const { return FBytes; }
+    std::size_t Size() const { return FSize; }
+    // The part of each block that holds texts, in order.
+    template <class Visit>
+    void ForEachBlock(Visit&& visit) const {
+        for (std::size_t i = 0; i < FBlocks.size(); ++i)
+            visit(std::string_view(FBlocks[i].Data.get(), i + 1 == FBlocks.size() ? FLast - FRoom : FBlocks[i].Used));
+    }
 
 private:
-    static constexpr std::size_t kFirstBlock = 256;
-    static constexpr std::size_t kLargestBlock = std::size_t(64) << 10;
     void NewBlock(std::size_t AtLeast) {
-        const std::size_t size = std::max(AtLeast, FLast == 0 ? kFirstBlock : std::min(kLargestBlock, 2 * FLast));
+        const std::size_t size =
+            std::max(AtLeast, FLast == 0 ? FFirstBlock : std::min(FLargestBlock, 2 * FLast));
         FBlocks.reserve(FBlocks.size() + 1);  // room first: the block is never lost
-        FBlocks.emplace_back(new char[size]);
-        FFree = FBlocks.back().get();
+        if (!FBlocks.empty()) FBlocks.back().Used = FLast - FRoom;
+        FBlocks.push_back(TBlock{std::unique_ptr<char[]>(new char[size]), 0});
+        FFree = FBlocks.back().Data.get();
+        if (size >= 2 * kHugePageBytes) AdviseHugePages(FFree, size);
         FRoom = size;
         FLast = size;
         FBytes += size;
     }
 
-    std::vector<std::unique_ptr<char[]>> FBlocks;
+    struct TBlock {
+        std::unique_ptr<char[]> Data;
+        std::size_t Used;  // set when the next block is made (the last one's is FLast - FRoom)
+    };
+    std::vector<TBlock> FBlocks;
     char* FFree = nullptr;
-    std::size_t FRoom = 0, FLast = 0, FBytes = 0;
+    std::size_t FRoom = 0, FLast = 0, FBytes = 0, FSize = 0;
+    std::size_t FFirstBlock, FLargestBlock;
 };
 
 // A set of names in the table: exact, or with TNoCaseHash and TNoCaseEqual with ASCII
