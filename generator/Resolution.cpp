@@ -151,7 +151,129 @@ struct TLoadIndex {
     mutable TFlatHash<TFoundKey, TXsdNode*, TFoundKeyHash> Found;
     // Every include and import (no redefine), in pre-order, with the root it stands in.
     std::vector<std::pair<TXsdIdSchemaLoc*, TNodeItem*>> Locations;
+
+    // The repeated walks the index passed over (see TRepeatedWalks), in pre-order: the
+    // numbers [Begin, End) have no entries of their own and stand for [Begin - Delta,
+    // End - Delta); their nodes are the reader's, At on.
+    struct TRepeat {
+        uint32_t Begin;
+        uint32_t End;
+        uint32_t Delta;
+        uint32_t At;
+        // The next repeat of another walk (a document included in many places leaves a
+        // row of repeats of one walk).
+        uint32_t Next = 0;
+    };
+    std::vector<TRepeat> Repeats;
+    const std::vector<TNodeItem*>* RepeatNodes = nullptr;
+
+    TNodeItem* RepeatNode(const TRepeat& Repeat, uint32_t Number) const {
+        return (*RepeatNodes)[Repeat.At + (Number - Repeat.Begin)];
+    }
+    // The repeat passed over that holds the number, or null.
+    const TRepeat* RepeatHolding(uint32_t Number) const {
+        auto it = std::upper_bound(Repeats.begin(), Repeats.end(), Number,
+                                   [](uint32_t n, const TRepeat& r) { return n < r.Begin; });
+        return it != Repeats.begin() && Number < (--it)->End ? &*it : nullptr;
+    }
+    TXsdNode* FindAcrossRepeats(const void* Kind, const TRun& Run, uint32_t First, uint32_t Last) const;
+    // The ranges FindAcrossRepeats reads, one inside the other (kept for its next call).
+    static constexpr uint32_t kNoWalk = UINT32_MAX;
+    struct TFrame {
+        uint32_t First;        // where the walk entered begins (kNoWalk: the range asked for)
+        uint32_t Last;
+        uint32_t Shift;        // what numbers read here add up to in the outermost repeat
+        const TRepeat* Outer;  // the outermost repeat entered, or null
+        const TEntry* Entry;   // the next entry of the run to read
+        std::size_t Repeat;    // the next repeat to enter
+    };
+    mutable std::vector<TFrame> Frames;
+    // The answers of the walks entered, by kind, run and the walk's first number: the
+    // number of the first node in it that answers, or kNoWalk for none. A document
+    // included in many places is read once for each name asked.
+    mutable TFlatHash<TFoundKey, uint32_t, TFoundKeyHash> InWalk;
 };
+
+// A lookup in a tree with repeats: the first entry of the run in [First, Last) that
+// answers Kind, in the tree's pre-order. A range inside a repeat is read in the walk it
+// repeats; a repeat inside the range is read there, at its place. The node answered is
+// the one standing at that place (a node of the repeat, not of the walk it repeats).
+TXsdNode* TLoadIndex::FindAcrossRepeats(const void* Kind, const TRun& Run, uint32_t First, uint32_t Last) const {
+    const TFoundKey key{Kind, Run.Begin, First};
+    if (const auto* known = Found.Find(key)) return known->Second;
+    const TEntry* const entries = Entries.data() + Run.Begin;
+    const TEntry* const entriesEnd = entries + Run.Count;
+    auto frameAt = [&](uint32_t first, uint32_t last, uint32_t shift, const TRepeat* outer) {
+        const TEntry* e = std::lower_bound(entries, entriesEnd, first,
+                                           [](const TEntry& x, uint32_t o) { return x.Order < o; });
+        const auto r = std::lower_bound(Repeats.begin(), Repeats.end(), first,
+                                        [](const TRepeat& x, uint32_t o) { return x.Begin < o; });
+        return TFrame{first, last, shift, outer, e, static_cast<std::size_t>(r - Repeats.begin())};
+    };
+    uint32_t shift = 0;
+    const TRepeat* outer = nullptr;
+    while (const TRepeat* r = RepeatHolding(First)) {
+        if (Last > r->End) break;  // never: a root's subtree lies inside a repeat or holds it whole
+        First -= r->Delta;
+        Last -= r->Delta;
+        shift += r->Delta;
+        if (!outer) outer = r;
+    }
+    std::vector<TFrame>& frames = Frames;
+    frames.assign(1, frameAt(First, Last, shift, outer));
+    frames.back().First = kNoWalk;  // the range asked for: its answer is kept in Found
+    TXsdNode* found = nullptr;
+    std::size_t steps = 0;  // entries read and walks entered
+    // Found at Number of the innermost range: the node there, and the answer of every
+    // walk entered on the way (the first answer in each, as they were read from their start).
+    auto foundAt = [&](uint32_t Number) {
+        const TFrame& in = frames.back();
+        for (const TFrame& f : frames)
+            if (f.First != kNoWalk) InWalk.Insert(TFoundKey{Kind, Run.Begin, f.First}).Second = Number + in.Shift - f.Shift;
+        return in.Outer ? static_cast<TXsdNode*>(RepeatNode(*in.Outer, Number + in.Shift)) : nullptr;
+    };
+    while (!frames.empty() && !found) {
+        ++steps;
+        TFrame& f = frames.back();
+        const uint32_t repeatBegin =
+            f.Repeat < Repeats.size() && Repeats[f.Repeat].Begin < f.Last ? Repeats[f.Repeat].Begin : UINT32_MAX;
+        if (f.Entry != entriesEnd && f.Entry->Order < f.Last && f.Entry->Order < repeatBegin) {
+            const TEntry& e = *f.Entry++;
+            if (Answers(e.Node, Kind)) {
+                TXsdNode* moved = foundAt(e.Order);
+                found = moved ? moved : e.Node;
+            }
+        } else if (repeatBegin != UINT32_MAX) {
+            const TRepeat& r = Repeats[f.Repeat];
+            const uint32_t from = r.Begin - r.Delta, to = r.End - r.Delta;
+            const TRepeat* const rOuter = f.Outer ? f.Outer : &r;
+            const uint32_t rShift = f.Shift + r.Delta;
+            // The walk it repeats read before: its answer, or none there nor in the repeats
+            // of it that follow.
+            if (const auto* known = InWalk.Find(TFoundKey{Kind, Run.Begin, from})) {
+                if (known->Second == kNoWalk) {
+                    f.Repeat = r.Next;
+                    continue;
+                }
+                const uint32_t number = known->Second + rShift;
+                for (const TFrame& g : frames)
+                    if (g.First != kNoWalk) InWalk.Insert(TFoundKey{Kind, Run.Begin, g.First}).Second = number - g.Shift;
+                found = static_cast<TXsdNode*>(RepeatNode(*rOuter, number));
+                continue;
+            }
+            ++f.Repeat;
+            const TFrame inner = frameAt(from, to, rShift, rOuter);
+            frames.push_back(inner);
+        } else {
+            if (f.First != kNoWalk) InWalk.Insert(TFoundKey{Kind, Run.Begin, f.First}).Second = kNoWalk;
+            frames.pop_back();
+        }
+    }
+    // A lookup that read little is cheaper read again than kept.
+    constexpr std::size_t kShortLookup = 8;
+    if (steps > kShortLookup) Found.Insert(key).Second = found;
+    return found;
+}
 
 namespace {
 
@@ -162,8 +284,14 @@ namespace {
 // distinct names, which on a family that includes one document in many places are far
 // fewer than the indexed nodes. The walk also checks that the tree is numbered in
 // pre-order from its top (Numbered) and counts its nodes.
-TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
+TLoadIndex* BuildIndex(TNodeItem& Top, bool UseRepeats, bool& Numbered, uint32_t& Count) {
     auto load = std::make_unique<TLoadIndex>();
+    // The reader's repeated walks, on the top it made: each is passed over and read in
+    // the walk it repeats (see passRepeat below).
+    const TRepeatedWalks* repeats = nullptr;
+    if (auto* schema = NodeAs<TSchema>(&Top); UseRepeats && schema && schema->Repeats) repeats = schema->Repeats.get();
+    if (repeats) load->RepeatNodes = &repeats->Nodes;
+    std::size_t nextRepeat = 0;
     // Open roots: their place in Roots, innermost last, with the depth they stand at.
     std::vector<std::pair<uint32_t, uint32_t>> open;
     auto openRoot = [&](TNodeItem& root, uint32_t depth) {
@@ -186,7 +314,8 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
     // pages asked for here: most nodes are no declaration). A hint only (a tree not
     // numbered yet grows them as it goes), held to the node limit.
     std::vector<TLoadIndex::TEntry> noted;
-    const std::size_t nodes = NumberedBelow(Top);
+    const std::size_t below = NumberedBelow(Top);
+    const std::size_t nodes = below - (repeats ? std::min(below, repeats->Nodes.size()) : 0);  // repeats are passed over
     noted.reserve(std::min<std::size_t>(nodes, limits::kMaxTreeNodes));
     TClassFlagCache classes;
     std::vector<uint32_t> counts;  // the entries of each run, by the run's number
@@ -211,6 +340,49 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
     Count = 0;
     Numbered = Top.Number == Count++;  // the walk goes below Top
     openRoot(Top, 0);
+    // A repeat below Include: passed over when the walk it repeats lies before it below
+    // Top, indexed (in no repeat passed over). Its roots and locations are those of that
+    // walk, moved onto its own nodes; a location standing in no root of that walk stands
+    // in the root the repeat stands in.
+    auto passRepeat = [&](TNodeItem& Include) {
+        if (!repeats) return false;
+        const std::vector<TRepeatedWalks::TWalk>& walks = repeats->Walks;
+        while (nextRepeat < walks.size() && walks[nextRepeat].Begin <= Include.Number) ++nextRepeat;
+        if (nextRepeat == walks.size() || walks[nextRepeat].Include != &Include) return false;
+        const TRepeatedWalks::TWalk& w = walks[nextRepeat++];
+        const uint32_t firstEnd = w.FirstBegin + w.Nodes;
+        if (w.FirstBegin <= Top.Number + 1 || firstEnd >= w.Begin || load->RepeatHolding(w.FirstBegin)) return false;
+        const TLoadIndex::TRepeat repeat{w.Begin, w.Begin + w.Nodes, w.Begin - w.FirstBegin, w.At};
+        load->Repeats.push_back(repeat);
+        const uint32_t delta = repeat.Delta;
+        const std::size_t roots = load->Roots.size();
+        auto root = std::lower_bound(load->Roots.begin(), load->Roots.end(), w.FirstBegin,
+                                     [](const TSchemaIndex& r, uint32_t n) { return r.Root->Number < n; });
+        for (std::size_t i = static_cast<std::size_t>(root - load->Roots.begin());
+             i < roots && load->Roots[i].Root->Number < firstEnd; ++i) {
+            TSchemaIndex view = load->Roots[i];
+            view.Root = load->RepeatNode(repeat, view.Root->Number + delta);
+            view.First += delta;
+            view.Last += delta;
+            load->Roots.push_back(view);
+        }
+        TNodeItem* const around = load->Roots[open.back().first].Root;
+        const std::size_t locations = load->Locations.size();
+        auto location = std::lower_bound(load->Locations.begin(), load->Locations.end(), w.FirstBegin,
+                                         [](const auto& l, uint32_t n) { return l.first->Number < n; });
+        for (std::size_t i = static_cast<std::size_t>(location - load->Locations.begin());
+             i < locations && load->Locations[i].first->Number < firstEnd; ++i) {
+            const auto [include, in] = load->Locations[i];
+            TNodeItem* const moved = in->Number >= w.FirstBegin && in->Number < firstEnd
+                                         ? load->RepeatNode(repeat, in->Number + delta)
+                                         : around;
+            load->Locations.emplace_back(static_cast<TXsdIdSchemaLoc*>(load->RepeatNode(repeat, include->Number + delta)),
+                                         moved);
+        }
+        Count += w.Nodes;
+        last = repeat.End - 1;
+        return true;
+    };
     WalkTree(Top, [&](TNodeItem& node, uint32_t depth) {
         if (node.Number != Count++) Numbered = false;
         closeRoots(depth, last);
@@ -219,8 +391,10 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
         if (!nodeClass) return TWalkStep::Descend;
         const uint8_t flags = classes.Of(nodeClass);
         if (flags & kSchemaClass) openRoot(node, depth);
-        if (flags & kLocationClass)
+        if (flags & kLocationClass) {
             load->Locations.emplace_back(static_cast<TXsdIdSchemaLoc*>(&node), load->Roots[open.back().first].Root);
+            if (Numbered && passRepeat(node)) return TWalkStep::Skip;
+        }
         if (!(flags & (kIndexedClass | kDeclarationClass))) return TWalkStep::Descend;
         auto* xsd = static_cast<TXsdNode*>(&node);
         const TNodePropertyRec* records = xsd->Properties.begin();
@@ -245,6 +419,12 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool& Numbered, uint32_t& Count) {
         return TWalkStep::Descend;
     });
     closeRoots(0, last);
+    for (std::size_t i = load->Repeats.size(); i-- > 0;) {
+        TLoadIndex::TRepeat& r = load->Repeats[i];
+        const bool sameNext = i + 1 < load->Repeats.size() &&
+                              load->Repeats[i + 1].Begin - load->Repeats[i + 1].Delta == r.Begin - r.Delta;
+        r.Next = sameNext ? load->Repeats[i + 1].Next : static_cast<uint32_t>(i + 1);
+    }
     // The runs laid out one after the other: where each begins, by its number.
     std::vector<uint32_t> begins(counts.size());
     uint32_t next = 0;
@@ -275,10 +455,11 @@ void TGenerationContext::TIndexDeleter::operator()(TLoadIndex* Index) const { de
 void TGenerationContext::IndexTree() {
     bool numbered = false;
     uint32_t count = 0;
-    FIndex.reset(BuildIndex(*FTop, numbered, count));
+    FIndex.reset(BuildIndex(*FTop, true, numbered, count));
     if (!numbered) {
+        // Renumbered, the tree no longer matches the reader's notes of repeated walks.
         count = NumberTree(*FTop);
-        FIndex.reset(BuildIndex(*FTop, numbered, count));
+        FIndex.reset(BuildIndex(*FTop, false, numbered, count));
     }
     FNodeCount = count;
 }
@@ -288,6 +469,7 @@ TLoadIndex& TGenerationContext::Index() { return *FIndex; }
 TXsdNode* TSchemaIndex::Find(const void* Kind, std::string_view Name) const {
     const TLoadIndex::TRun* slot = Load->Probe(Name);
     if (!slot) return nullptr;
+    if (!Load->Repeats.empty()) return Load->FindAcrossRepeats(Kind, *slot, First, Last);
     const TLoadIndex::TEntry* run = Load->Entries.data() + slot->Begin;
     const TLoadIndex::TEntry* end = run + slot->Count;
     // Most names are declared once, or first inside this root: no search.

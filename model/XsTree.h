@@ -535,6 +535,24 @@ struct TUnitOptions {
     std::size_t MaxTextBytes = limits::kMaxUnitBytes;
 };
 
+// The walks of an included or imported document that repeat, node for node, an earlier
+// walk of it in the same tree: the same classes, attribute records and shape below their
+// include, numbered on in pre-order. Whoever indexes the tree may read the earlier walk
+// once and map each repeat onto it. Made by the reader.
+struct TRepeatedWalks {
+    struct TWalk {
+        const TNodeItem* Include;  // the include or import the repeat stands below
+        uint32_t Begin;            // the pre-order number of the repeat's first node
+        uint32_t FirstBegin;       // the same for the walk it repeats
+        uint32_t Nodes;            // the nodes of either walk; 0: no repeat after all
+        uint32_t At;               // where the repeat's nodes start in Nodes
+    };
+    std::vector<TWalk> Walks;  // in the pre-order of their includes
+    // The nodes of every repeat in pre-order, numbers Begin on at At on (a repeat inside
+    // another lies in the other's run).
+    std::vector<TNodeItem*> Nodes;
+};
+
 // The root of every schema.
 class TSchema : public TXsdId {
 public:
@@ -554,6 +572,8 @@ public:
     // and any beside it), which tables sized by the tree may go by; 0 when not known (a
     // tree built by hand).
     uint32_t LoadedNodes = 0;
+    // Set by the reader on the main document's schema, when its tree holds any.
+    std::unique_ptr<TRepeatedWalks> Repeats;
 
     VELMORA_TEXT_PROPERTY(AttributeFromDefault);
     VELMORA_TEXT_PROPERTY(BlockDefault);

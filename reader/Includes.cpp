@@ -50,15 +50,43 @@ void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view F
     if (!doc) return;
     node.Document = doc;
     if (doc->Walking) {
-        FCircleToMain = FCircleToMain || doc == FMainDocument;
+        if (doc == FMainDocument)
+            FCircleToMain = true;
+        else
+            ++FContextCuts;
         return;
     }
     if (FDepth >= limits::kMaxIncludeDepth)
         throw ELimitError("Includes and imports nest more than " + std::to_string(limits::kMaxIncludeDepth) +
                            " levels deep at " + HideUserInfo(name));
     if (++FWalks > FLoadLimits.MaxWalks) throw WalkLimitError(name);
-    const Document::TChainLink link(doc->Walking, FDepth);
-    WalkTags(*doc, name, &node);
+    // A document walked cleanly before under the same name is walked again the same way
+    // when this walk is clean too: its nodes are noted as a repeat of that walk.
+    const bool repeat = doc->CleanLoad == FLoadId && doc->CleanName == name;
+    const std::size_t cuts = FContextCuts, escapes = FEscapes, nodes = FNodes;
+    std::size_t slot = 0;
+    if (repeat) {
+        if (!FRepeats) FRepeats = std::make_unique<TRepeatedWalks>();
+        slot = FRepeats->Walks.size();
+        FRepeats->Walks.push_back({&node, node.Number + 1, doc->CleanBegin, 0,
+                                   static_cast<uint32_t>(FRepeats->Nodes.size())});
+        ++FRecording;
+    }
+    {
+        const Document::TChainLink link(doc->Walking, FDepth);
+        WalkTags(*doc, name, &node);
+    }
+    const bool clean = FContextCuts == cuts && FEscapes == escapes;
+    const std::size_t made = FNodes - nodes;
+    if (repeat) {
+        --FRecording;
+        if (clean && made == doc->CleanNodes) FRepeats->Walks[slot].Nodes = doc->CleanNodes;
+    } else if (clean && doc->CleanLoad != FLoadId && made > 0 && made <= UINT32_MAX) {
+        doc->CleanLoad = FLoadId;
+        doc->CleanBegin = node.Number + 1;
+        doc->CleanNodes = static_cast<uint32_t>(made);
+        doc->CleanName = name;
+    }
 }
 
 template <class TRead>

@@ -728,6 +728,11 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FDepth = 0;
     FWalks = 0;
     FNodes = 0;
+    FRepeats.reset();
+    FCountedNodes = 0;
+    FRecording = 0;
+    FContextCuts = 0;
+    FEscapes = 0;
     FDocumentBytes = 0;
     FHttpClient->BeginLoad();
     FSource->BeginLoad();
@@ -766,7 +771,13 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     if (auto* schema = dynamic_cast<TSchema*>(FRoot->First())) {
         schema->InCircle = FCircleToMain;
         schema->LoadedNodes = static_cast<uint32_t>(std::min<std::size_t>(FNodes, UINT32_MAX));
+        // Numbers count on through one tree only: repeats are kept when it is the only one.
+        if (FRepeats && !schema->Next) {
+            std::erase_if(FRepeats->Walks, [](const TRepeatedWalks::TWalk& w) { return w.Nodes == 0; });
+            if (!FRepeats->Walks.empty()) schema->Repeats = std::move(FRepeats);
+        }
     }
+    FRepeats.reset();
     if (FControl) FControl->Nodes.store(FNodes, std::memory_order_relaxed);
 }
 
@@ -856,6 +867,7 @@ void TXmlSchema::WalkSteps(Walk& walk, Document& doc, std::size_t First, TNodeIt
     for (std::size_t i = First; i < doc.Steps.size(); ++i) {
         const Document::Step& step = doc.Steps[i];
         if (!step.Class) {  // each closing tag climbs exactly one level; above the top it stays nil
+            if (KeepMade && current == Parent) ++FEscapes;  // an included document climbs above its include
             walk.Last = current;
             current = current ? current->Parent : nullptr;
             continue;
@@ -939,6 +951,18 @@ TXsdNode* TXmlSchema::MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassIn
     if (!Parent) FNextNumber = 0;
     node->Number = FNextNumber++;
     if (!copy) FAttributes.Parse(*node, tag, walk.XsdPrefix);
+    if (FRecording) {
+        std::vector<TNodeItem*>& noted = FRepeats->Nodes;
+        if (noted.size() == noted.capacity()) {
+            // Room at once for every node the count said the load still makes: a list
+            // grown by doubling would touch about twice its final memory.
+            const std::size_t rest = FCountedNodes >= FNodes ? FCountedNodes - FNodes + 1 : 0;
+            const std::size_t room = std::max(noted.capacity() * 2, noted.size() + rest);
+            ChargeMemory((room - noted.capacity()) * sizeof(TNodeItem*), walk.FileName);
+            noted.reserve(room);
+        }
+        noted.push_back(node);
+    }
     if (!Made) Made = node;
     if (&cls == &TSchema::ClassInfo) static_cast<TSchema*>(node)->Document = walk.Doc;
     if (&cls == &TInclude::ClassInfo || &cls == &TImport::ClassInfo)
@@ -1003,6 +1027,7 @@ void TXmlSchema::CountFinalSize() {
         ChargeMemory(main.Steps.capacity() * sizeof(Document::Step), FMainFileName);
     }
     CountWalk(main, FMainFileName, count);
+    FCountedNodes = count.Nodes;
 }
 
 // The walk of WalkTags and ResolveSchemaLocation, counting: every tag that would make a

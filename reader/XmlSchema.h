@@ -98,6 +98,12 @@ struct TDocumentCache::Document {
     std::vector<TXsdNode*> Made;
     uint64_t MadeInLoad = 0;
     uint64_t WalkedInLoad = 0;  // the last load that walked it
+    // Its first clean walk in the load CleanLoad (see TXmlSchema::ResolveSchemaLocation):
+    // the number of its first node, its node count, and the name it was walked under.
+    uint64_t CleanLoad = 0;
+    uint32_t CleanBegin = 0;
+    uint32_t CleanNodes = 0;
+    std::string CleanName;
     bool Walking = false;       // a walk of it is under way: including it again is a cycle
     bool Counting = false;      // the same for the count of the load's final size
 
@@ -299,6 +305,17 @@ private:
     std::vector<TXsdNode*> FLoose;
     void DeleteLoose();
     bool FCircleToMain = false;
+    // Walks of included documents that repeat an earlier one (see TRepeatedWalks): the
+    // nodes made are noted while FRecording walks are under way. A walk is clean when no
+    // include inside it was left out for standing in the chain (other than one back to
+    // the main document, left out wherever it stands) and none of its documents climbed
+    // above its include: two clean walks of a document under one name make the same
+    // nodes. FContextCuts and FEscapes count what makes a walk unclean.
+    std::unique_ptr<TRepeatedWalks> FRepeats;
+    std::size_t FCountedNodes = 0;  // the nodes the count found the load makes, when it counted
+    uint32_t FRecording = 0;
+    std::size_t FContextCuts = 0;
+    std::size_t FEscapes = 0;
     // This load, among all loads of the process (a document's Made belongs to one load).
     uint64_t FLoadId = 0;
     // Includes and imports walked and nodes made in this load, against their limits.

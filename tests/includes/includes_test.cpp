@@ -28,9 +28,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "generator/GenerationContext.h"
+#include "generator/Resolution.h"
 #include "generator/UnitAssembly.h"
 #include "model/Limits.h"
 #include "model/RunControl.h"
+#include "model/Walk.h"
 #ifndef _WIN32
 #include "reader/CurlProtocols.h"
 #endif
@@ -445,6 +448,159 @@ TEST(LocalIncludes, EveryWalkOfADocumentGivesTheSameNodes) {
     EXPECT_EQ(first, expected);
     // Copies, not the same nodes twice.
     EXPECT_NE(top->Child(0)->FirstChild()->FirstChild(), top->Child(1)->FirstChild()->FirstChild());
+}
+
+// Every node below Top, in pre-order.
+std::vector<TNodeItem*> NodesBelow(const TNodeItem& Top) {
+    std::vector<TNodeItem*> out;
+    WalkTree(Top, [&](TNodeItem& n, uint32_t) {
+        out.push_back(&n);
+        return TWalkStep::Descend;
+    });
+    return out;
+}
+
+// A family whose base.xsd stands below a1.xsd and a2.xsd, and imports common.xsd, which
+// family.xsd imports first: the second walk of base.xsd repeats the first, and every walk
+// of common.xsd after the first repeats it. Names recur across documents and kinds.
+std::string WriteRepeatingFamily(const TempDir& dir) {
+    dir.Write("common.xsd", Schema(kElement + "  <xsd:complexType name=\"Shared\"><xsd:sequence/></xsd:complexType>\n"));
+    dir.Write("base.xsd", Schema(Import("common.xsd") + kComplexType +
+                                 "  <xsd:simpleType name=\"S\"><xsd:restriction base=\"xsd:string\">"
+                                 "<xsd:enumeration value=\"a\"/><xsd:enumeration value=\"b\"/></xsd:restriction></xsd:simpleType>\n"
+                                 "  <xsd:element name=\"e\" type=\"C\"/>\n"));
+    dir.Write("a1.xsd", Schema(Include("base.xsd") + kElement +
+                               "  <xsd:complexType name=\"A1\"><xsd:sequence><xsd:element name=\"C\" type=\"S\"/>"
+                               "<xsd:element ref=\"e\"/></xsd:sequence></xsd:complexType>\n"));
+    dir.Write("a2.xsd", Schema(Include("base.xsd") +
+                               "  <xsd:complexType name=\"C2\"><xsd:complexContent><xsd:extension base=\"C\"><xsd:sequence>"
+                               "<xsd:element name=\"x\" type=\"S\"/><xsd:element name=\"y\" type=\"Shared\"/>"
+                               "</xsd:sequence></xsd:extension></xsd:complexContent></xsd:complexType>\n"));
+    return dir.Write("family.xsd", Schema(Import("common.xsd") + Include("a1.xsd") + Include("a2.xsd") +
+                                          "  <xsd:element name=\"top\" type=\"C2\"/>\n"));
+}
+
+TEST(LocalIncludes, RepeatedWalksAreNotedWhenTheyMakeTheSameNodes) {
+    TempDir dir;
+    const std::string family = WriteRepeatingFamily(dir);
+    // Each walk of a.xsd and b.xsd leaves out the other, which stands above it.
+    dir.Write("circle.xsd", Schema(Include("a.xsd") + Include("b.xsd")));
+    dir.Write("a.xsd", Schema(Include("b.xsd") + kElement));
+    dir.Write("b.xsd", Schema(Include("a.xsd") + kComplexType));
+    // Two walks of d.xsd of one size: below x.xsd it leaves out x.xsd and walks y.xsd,
+    // below y.xsd the other way round.
+    dir.Write("crossing.xsd", Schema(Include("x.xsd") + Include("y.xsd")));
+    dir.Write("x.xsd", Schema(Include("d.xsd") + kElement));
+    dir.Write("y.xsd", Schema(Include("d.xsd") + kElement));
+    dir.Write("d.xsd", Schema(Include("x.xsd") + Include("y.xsd")));
+    // One closing tag too many: each walk of up.xsd climbs above its include.
+    dir.Write("climbs.xsd", Schema(Include("up.xsd") + Include("up.xsd")));
+    dir.Write("up.xsd", Schema(kElement) + "</xsd:sequence>\n<xsd:element name=\"after\"/>\n");
+    // One document under two names.
+    dir.Write("names.xsd", Schema(Include("leaf.xsd") + Include("sub/../leaf.xsd")));
+    dir.Write("leaf.xsd", Schema(kElement));
+    dir.Write("sub/other.xsd", Schema(""));
+    struct Case {
+        std::string File;
+        std::vector<std::string> Repeats;  // the locations of the repeats' includes, in pre-order
+    };
+    const std::vector<Case> cases = {
+        {"family.xsd", {"common.xsd", "base.xsd", "common.xsd"}},
+        {"circle.xsd", {}},
+        {"crossing.xsd", {}},
+        {"climbs.xsd", {}},
+        {"names.xsd", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        TXmlSchema schema;
+        LoadFile(schema, dir / c.File);
+        TSchema* main = schema.MainSchema();
+        ASSERT_NE(main, nullptr);
+        const TRepeatedWalks* repeats = main->Repeats.get();
+        std::vector<std::string> locations;
+        if (repeats) {
+            const std::vector<TNodeItem*> all = NodesBelow(*main);
+            for (const TRepeatedWalks::TWalk& w : repeats->Walks) {
+                const auto* include = dynamic_cast<const TXsdIdSchemaLoc*>(w.Include);
+                ASSERT_NE(include, nullptr);
+                locations.emplace_back(include->SchemaLocation());
+                // The repeat's nodes as noted are the nodes below its include, in order...
+                const std::vector<TNodeItem*> below = NodesBelow(*w.Include);
+                ASSERT_EQ(below.size(), w.Nodes);
+                ASSERT_LE(w.At + w.Nodes, repeats->Nodes.size());
+                EXPECT_TRUE(std::equal(below.begin(), below.end(), repeats->Nodes.begin() + w.At));
+                EXPECT_EQ(below.front()->Number, w.Begin);
+                // ...and the walk it repeats stands earlier below the include of the same
+                // location, with nodes of the same classes and values.
+                ASSERT_GE(w.FirstBegin, 2u);
+                TNodeItem* first = all[w.FirstBegin - 2];
+                ASSERT_EQ(first->Number + 1, w.FirstBegin);
+                EXPECT_EQ(dynamic_cast<TXsdIdSchemaLoc*>(first)->SchemaLocation(), include->SchemaLocation());
+                EXPECT_EQ(NodeValues(*first), NodeValues(*const_cast<TNodeItem*>(w.Include)));
+                EXPECT_NE(first, w.Include);
+            }
+        }
+        EXPECT_EQ(locations, c.Repeats);
+    }
+}
+
+TEST(LocalIncludes, LookupsAcrossRepeatsFindTheNodesOfTheirOwnPlace) {
+    // The same family loaded twice, the second time with the repeats forgotten, so that
+    // its index reads every node: every lookup from every root, every location list and
+    // the units must come out the same, node for node (compared by pre-order number).
+    TempDir dir;
+    const std::string family = WriteRepeatingFamily(dir);
+    TXmlSchema with, without;
+    LoadFile(with, family);
+    LoadFile(without, family);
+    ASSERT_TRUE(with.MainSchema()->Repeats);
+    without.MainSchema()->Repeats.reset();
+    TGenerationContext ctxWith(*with.MainSchema()), ctxWithout(*without.MainSchema());
+    std::vector<TNodeItem*> nodesWith = NodesBelow(*with.MainSchema()), nodesWithout = NodesBelow(*without.MainSchema());
+    nodesWith.insert(nodesWith.begin(), with.MainSchema());
+    nodesWithout.insert(nodesWithout.begin(), without.MainSchema());
+    ASSERT_EQ(nodesWith.size(), nodesWithout.size());
+    auto number = [](const TNodeItem* n) { return n ? static_cast<long>(n->Number) : -1L; };
+    auto answers = [&](TGenerationContext& ctx, TNodeItem& root) {
+        std::vector<long> out;
+        const TSchemaIndex& index = IndexOf(ctx, root);
+        for (const char* name : {"C", "S", "e", "Shared", "C2", "A1", "x", "top", "missing"}) {
+            out.push_back(number(index.NamedType(name)));
+            out.push_back(number(index.ComplexType(name)));
+            out.push_back(number(index.SimpleType(name)));
+            out.push_back(number(index.Declaration(TElement::ClassInfo, name)));
+            out.push_back(number(index.Declaration(TXsdIdNameRef::ClassInfo, name)));
+        }
+        ForEachLocation(ctx, root, [&](TXsdIdSchemaLoc& location, TNodeItem& in) {
+            out.push_back(number(&location));
+            out.push_back(number(&in));
+        });
+        return out;
+    };
+    std::size_t roots = 0, found = 0;
+    for (std::size_t i = 0; i < nodesWith.size(); ++i) {
+        if (!dynamic_cast<TSchema*>(nodesWith[i])) continue;
+        SCOPED_TRACE("root " + std::to_string(i));
+        ++roots;
+        const std::vector<long> a = answers(ctxWith, *nodesWith[i]);
+        EXPECT_EQ(a, answers(ctxWithout, *nodesWithout[i]));
+        // Answers name nodes of this root's own subtree (a repeat's, not the walk it repeats).
+        for (long n : a)
+            if (n >= 0) {
+                ++found;
+                EXPECT_GE(n, static_cast<long>(nodesWith[i]->Number));
+            }
+    }
+    EXPECT_EQ(roots, 8u);  // family, common, a1 with base and its common, a2 with base and its common
+    EXPECT_GT(found, 100u);
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "family unit" : "unit");
+        TUnitOptions options;
+        options.Family = whole;
+        EXPECT_EQ(GenerateUnit(*with.MainSchema(), "family.xsd", "", "", options),
+                  GenerateUnit(*without.MainSchema(), "family.xsd", "", "", options));
+    }
 }
 
 TEST(LocalIncludes, NestingDeeperThanTheLimitEndsTheLoad) {
