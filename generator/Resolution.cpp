@@ -314,8 +314,18 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool UseRepeats, bool& Numbered, uint32_t
     // pages asked for here: most nodes are no declaration). A hint only (a tree not
     // numbered yet grows them as it goes), held to the node limit.
     std::vector<TLoadIndex::TEntry> noted;
+    // Repeats are passed over: the outermost ones' nodes are never met.
+    std::size_t repeated = 0;
+    if (repeats) {
+        uint32_t outerEnd = 0;
+        for (const TRepeatedWalks::TWalk& w : repeats->Walks)
+            if (w.Begin >= outerEnd) {
+                repeated += w.Nodes;
+                outerEnd = w.Begin + w.Nodes;
+            }
+    }
     const std::size_t below = NumberedBelow(Top);
-    const std::size_t nodes = below - (repeats ? std::min(below, repeats->Nodes.size()) : 0);  // repeats are passed over
+    const std::size_t nodes = below - std::min(below, repeated);
     noted.reserve(std::min<std::size_t>(nodes, limits::kMaxTreeNodes));
     TClassFlagCache classes;
     std::vector<uint32_t> counts;  // the entries of each run, by the run's number
@@ -419,6 +429,9 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool UseRepeats, bool& Numbered, uint32_t
         return TWalkStep::Descend;
     });
     closeRoots(0, last);
+    // Passed over, repeats must still account for every node the load made: a tree that
+    // does not is indexed again, walking every node.
+    if (!load->Repeats.empty() && Count != static_cast<TSchema&>(Top).LoadedNodes) Numbered = false;
     for (std::size_t i = load->Repeats.size(); i-- > 0;) {
         TLoadIndex::TRepeat& r = load->Repeats[i];
         const bool sameNext = i + 1 < load->Repeats.size() &&

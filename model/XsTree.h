@@ -537,8 +537,9 @@ struct TUnitOptions {
 
 // The walks of an included or imported document that repeat, node for node, an earlier
 // walk of it in the same tree: the same classes, attribute records and shape below their
-// include, numbered on in pre-order. Whoever indexes the tree may read the earlier walk
-// once and map each repeat onto it. Made by the reader.
+// include, numbered on in pre-order; a repeat is the whole subtree of its include.
+// Whoever indexes the tree may read the earlier walk once and map each repeat onto it.
+// Made by the reader.
 struct TRepeatedWalks {
     struct TWalk {
         const TNodeItem* Include;  // the include or import the repeat stands below

@@ -772,8 +772,13 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
         schema->InCircle = FCircleToMain;
         schema->LoadedNodes = static_cast<uint32_t>(std::min<std::size_t>(FNodes, UINT32_MAX));
         // Numbers count on through one tree only: repeats are kept when it is the only one.
+        // An include's own children (a malformed include, where only an annotation may
+        // stand) follow its document's nodes below it: its subtree is then more than
+        // the repeat, which is dropped.
         if (FRepeats && !schema->Next) {
-            std::erase_if(FRepeats->Walks, [](const TRepeatedWalks::TWalk& w) { return w.Nodes == 0; });
+            std::erase_if(FRepeats->Walks, [](const TRepeatedWalks::TWalk& w) {
+                return w.Nodes == 0 || w.Include->LastChild()->Number >= w.Begin + w.Nodes;
+            });
             if (!FRepeats->Walks.empty()) schema->Repeats = std::move(FRepeats);
         }
     }
@@ -953,15 +958,15 @@ TXsdNode* TXmlSchema::MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassIn
     if (!copy) FAttributes.Parse(*node, tag, walk.XsdPrefix);
     if (FRecording) {
         std::vector<TNodeItem*>& noted = FRepeats->Nodes;
-        if (noted.size() == noted.capacity()) {
-            // Room at once for every node the count said the load still makes: a list
-            // grown by doubling would touch about twice its final memory.
-            const std::size_t rest = FCountedNodes >= FNodes ? FCountedNodes - FNodes + 1 : 0;
-            const std::size_t room = std::max(noted.capacity() * 2, noted.size() + rest);
-            ChargeMemory((room - noted.capacity()) * sizeof(TNodeItem*), walk.FileName);
-            noted.reserve(room);
-        }
+        // Room at once for every node the count said the load still makes: a list grown
+        // by doubling would touch about twice its final memory. Room never written
+        // takes none, so the budget is charged as the list fills.
+        if (noted.size() == noted.capacity())
+            noted.reserve(std::max(noted.capacity() * 2,
+                                   noted.size() + (FCountedNodes >= FNodes ? FCountedNodes - FNodes + 1 : 0)));
         noted.push_back(node);
+        constexpr std::size_t kChargeStep = 4096;  // nodes noted between two charges
+        if (noted.size() % kChargeStep == 0) ChargeMemory(kChargeStep * sizeof(TNodeItem*), walk.FileName);
     }
     if (!Made) Made = node;
     if (&cls == &TSchema::ClassInfo) static_cast<TSchema*>(node)->Document = walk.Doc;

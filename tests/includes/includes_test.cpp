@@ -23,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -545,62 +546,124 @@ TEST(LocalIncludes, RepeatedWalksAreNotedWhenTheyMakeTheSameNodes) {
     }
 }
 
+// Every name the tree declares, once each.
+std::vector<std::string> DeclaredNames(const TNodeItem& Top) {
+    std::set<std::string> names;
+    WalkTree(Top, [&](TNodeItem& n, uint32_t) {
+        if (auto* simple = dynamic_cast<TSimpleType*>(&n)) names.emplace(simple->Name());
+        if (auto* named = dynamic_cast<TXsdIdNameRef*>(&n); named && !named->Name().empty()) names.emplace(named->Name());
+        return TWalkStep::Descend;
+    });
+    names.emplace("missing");
+    return {names.begin(), names.end()};
+}
+
 TEST(LocalIncludes, LookupsAcrossRepeatsFindTheNodesOfTheirOwnPlace) {
-    // The same family loaded twice, the second time with the repeats forgotten, so that
-    // its index reads every node: every lookup from every root, every location list and
-    // the units must come out the same, node for node (compared by pre-order number).
+    // Each family loaded twice, the second time with its repeats forgotten, so that its
+    // index reads every node: every lookup from every root, every location list, the
+    // node count and the units must come out the same, node for node (compared by
+    // pre-order number).
     TempDir dir;
     const std::string family = WriteRepeatingFamily(dir);
-    TXmlSchema with, without;
-    LoadFile(with, family);
-    LoadFile(without, family);
-    ASSERT_TRUE(with.MainSchema()->Repeats);
-    without.MainSchema()->Repeats.reset();
-    TGenerationContext ctxWith(*with.MainSchema()), ctxWithout(*without.MainSchema());
-    std::vector<TNodeItem*> nodesWith = NodesBelow(*with.MainSchema()), nodesWithout = NodesBelow(*without.MainSchema());
-    nodesWith.insert(nodesWith.begin(), with.MainSchema());
-    nodesWithout.insert(nodesWithout.begin(), without.MainSchema());
-    ASSERT_EQ(nodesWith.size(), nodesWithout.size());
-    auto number = [](const TNodeItem* n) { return n ? static_cast<long>(n->Number) : -1L; };
-    auto answers = [&](TGenerationContext& ctx, TNodeItem& root) {
-        std::vector<long> out;
-        const TSchemaIndex& index = IndexOf(ctx, root);
-        for (const char* name : {"C", "S", "e", "Shared", "C2", "A1", "x", "top", "missing"}) {
-            out.push_back(number(index.NamedType(name)));
-            out.push_back(number(index.ComplexType(name)));
-            out.push_back(number(index.SimpleType(name)));
-            out.push_back(number(index.Declaration(TElement::ClassInfo, name)));
-            out.push_back(number(index.Declaration(TXsdIdNameRef::ClassInfo, name)));
-        }
-        ForEachLocation(ctx, root, [&](TXsdIdSchemaLoc& location, TNodeItem& in) {
-            out.push_back(number(&location));
-            out.push_back(number(&in));
-        });
-        return out;
+    // An include with children of its own after its document's nodes (malformed: only an
+    // annotation may stand there), last in the tree, followed by more, and one level down.
+    const std::string d = dir.Write("d.xsd", Schema(kElement));
+    const std::string own = Include("d.xsd") + "  <xsd:include schemaLocation=\"d.xsd\">\n" +
+                            "    <xsd:simpleType name=\"S1\"><xsd:restriction base=\"xsd:int\"/></xsd:simpleType>\n" +
+                            "    <xsd:element name=\"inner\" type=\"S1\"/>\n  </xsd:include>\n";
+    const std::string top = "  <xsd:element name=\"top\" type=\"S1\"/>\n";
+    const std::vector<std::string> files = {
+        family,
+        dir.Write("own-last.xsd", Schema(top + own)),
+        dir.Write("own-then.xsd", Schema(top + own + kComplexType)),
+        dir.Write("own-deeper.xsd", Schema(top + Include("mid.xsd"))),
     };
-    std::size_t roots = 0, found = 0;
-    for (std::size_t i = 0; i < nodesWith.size(); ++i) {
-        if (!dynamic_cast<TSchema*>(nodesWith[i])) continue;
-        SCOPED_TRACE("root " + std::to_string(i));
-        ++roots;
-        const std::vector<long> a = answers(ctxWith, *nodesWith[i]);
-        EXPECT_EQ(a, answers(ctxWithout, *nodesWithout[i]));
-        // Answers name nodes of this root's own subtree (a repeat's, not the walk it repeats).
-        for (long n : a)
-            if (n >= 0) {
-                ++found;
-                EXPECT_GE(n, static_cast<long>(nodesWith[i]->Number));
+    dir.Write("mid.xsd", Schema(own));
+    std::size_t found = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        TXmlSchema with, without;
+        LoadFile(with, file);
+        LoadFile(without, file);
+        without.MainSchema()->Repeats.reset();
+        TGenerationContext ctxWith(*with.MainSchema()), ctxWithout(*without.MainSchema());
+        EXPECT_EQ(ctxWith.NodeCount(), ctxWithout.NodeCount());
+        std::vector<TNodeItem*> nodesWith = NodesBelow(*with.MainSchema()), nodesWithout = NodesBelow(*without.MainSchema());
+        nodesWith.insert(nodesWith.begin(), with.MainSchema());
+        nodesWithout.insert(nodesWithout.begin(), without.MainSchema());
+        ASSERT_EQ(nodesWith.size(), nodesWithout.size());
+        const std::vector<std::string> names = DeclaredNames(*with.MainSchema());
+        auto number = [](const TNodeItem* n) { return n ? static_cast<long>(n->Number) : -1L; };
+        auto answers = [&](TGenerationContext& ctx, TNodeItem& root) {
+            std::vector<long> out;
+            const TSchemaIndex& index = IndexOf(ctx, root);
+            out.push_back(number(index.Root));
+            for (const std::string& name : names) {
+                out.push_back(number(index.NamedType(name)));
+                out.push_back(number(index.ComplexType(name)));
+                out.push_back(number(index.SimpleType(name)));
+                out.push_back(number(index.Declaration(TElement::ClassInfo, name)));
+                out.push_back(number(index.Declaration(TXsdIdNameRef::ClassInfo, name)));
             }
+            ForEachLocation(ctx, root, [&](TXsdIdSchemaLoc& location, TNodeItem& in) {
+                out.push_back(number(&location));
+                out.push_back(number(&in));
+            });
+            return out;
+        };
+        for (std::size_t i = 0; i < nodesWith.size(); ++i) {
+            if (!dynamic_cast<TSchema*>(nodesWith[i])) continue;
+            SCOPED_TRACE("root " + std::to_string(i));
+            const std::vector<long> a = answers(ctxWith, *nodesWith[i]);
+            EXPECT_EQ(a, answers(ctxWithout, *nodesWithout[i]));
+            // Answers name nodes of this root's own subtree (a repeat's, not the walk it repeats).
+            for (std::size_t k = 1; k < a.size(); ++k)
+                if (a[k] >= 0) {
+                    ++found;
+                    EXPECT_GE(a[k], static_cast<long>(nodesWith[i]->Number));
+                }
+        }
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(whole ? "family unit" : "unit");
+            TUnitOptions options;
+            options.Family = whole;
+            EXPECT_EQ(GenerateUnit(*with.MainSchema(), file, "", "", options),
+                      GenerateUnit(*without.MainSchema(), file, "", "", options));
+        }
     }
-    EXPECT_EQ(roots, 8u);  // family, common, a1 with base and its common, a2 with base and its common
     EXPECT_GT(found, 100u);
-    for (const bool whole : {false, true}) {
-        SCOPED_TRACE(whole ? "family unit" : "unit");
-        TUnitOptions options;
-        options.Family = whole;
-        EXPECT_EQ(GenerateUnit(*with.MainSchema(), "family.xsd", "", "", options),
-                  GenerateUnit(*without.MainSchema(), "family.xsd", "", "", options));
+}
+
+TEST(LocalIncludes, NotedRepeatsTakeNoMoreOfTheBudgetThanTheirNodes) {
+    // The same family with a small repeat and with none (the second include names the
+    // document another way), then a large document: the least memory budget each loads
+    // in differs by no more than the few nodes noted.
+    TempDir dir;
+    std::string big;
+    for (int i = 0; i < 50000; ++i) big += "  <xsd:element name=\"e" + std::to_string(i) + "\"/>\n";
+    dir.Write("big.xsd", Schema(big));
+    dir.Write("d.xsd", Schema(kElement));
+    dir.Write("sub/other.xsd", Schema(""));
+    const std::string repeating = dir.Write("repeating.xsd", Schema(Include("d.xsd") + Include("d.xsd") + Include("big.xsd")));
+    const std::string plain = dir.Write("plain.xsd", Schema(Include("d.xsd") + Include("sub/../d.xsd") + Include("big.xsd")));
+    auto least = [&](const std::string& file) {
+        std::size_t low = 1, high = std::size_t(256) << 20;  // fails at low, loads at high
+        while (high - low > 1024) {
+            const std::size_t mid = low + (high - low) / 2;
+            TXmlSchema schema;
+            TLoadLimits limits;
+            limits.MaxMemoryBytes = mid;
+            schema.SetLoadLimits(limits);
+            (ErrorOf([&] { LoadFile(schema, file); }).empty() ? high : low) = mid;
+        }
+        return high;
+    };
+    {
+        TXmlSchema schema;
+        LoadFile(schema, repeating);
+        ASSERT_TRUE(schema.MainSchema()->Repeats);
     }
+    EXPECT_LE(least(repeating), least(plain) + 16 * 1024);
 }
 
 TEST(LocalIncludes, NestingDeeperThanTheLimitEndsTheLoad) {
