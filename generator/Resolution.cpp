@@ -224,13 +224,11 @@ TXsdNode* TLoadIndex::FindAcrossRepeats(const void* Kind, const TRun& Run, uint3
     frames.back().First = kNoWalk;  // the range asked for: its answer is kept in Found
     TXsdNode* found = nullptr;
     std::size_t steps = 0;  // entries read and walks entered
-    // Found at Number of the innermost range: the node there, and the answer of every
-    // walk entered on the way (the first answer in each, as they were read from their start).
-    auto foundAt = [&](uint32_t Number) {
-        const TFrame& in = frames.back();
+    // Found at Number as the outermost range counts (Number - Shift in each range): it is
+    // the answer of every walk entered on the way too, as each was read from its start.
+    auto keepAnswers = [&](uint32_t Number) {
         for (const TFrame& f : frames)
-            if (f.First != kNoWalk) InWalk.Insert(TFoundKey{Kind, Run.Begin, f.First}).Second = Number + in.Shift - f.Shift;
-        return in.Outer ? static_cast<TXsdNode*>(RepeatNode(*in.Outer, Number + in.Shift)) : nullptr;
+            if (f.First != kNoWalk) InWalk.Insert(TFoundKey{Kind, Run.Begin, f.First}).Second = Number - f.Shift;
     };
     while (!frames.empty() && !found) {
         ++steps;
@@ -240,8 +238,8 @@ TXsdNode* TLoadIndex::FindAcrossRepeats(const void* Kind, const TRun& Run, uint3
         if (f.Entry != entriesEnd && f.Entry->Order < f.Last && f.Entry->Order < repeatBegin) {
             const TEntry& e = *f.Entry++;
             if (Answers(e.Node, Kind)) {
-                TXsdNode* moved = foundAt(e.Order);
-                found = moved ? moved : e.Node;
+                keepAnswers(e.Order + f.Shift);
+                found = f.Outer ? static_cast<TXsdNode*>(RepeatNode(*f.Outer, e.Order + f.Shift)) : e.Node;
             }
         } else if (repeatBegin != UINT32_MAX) {
             const TRepeat& r = Repeats[f.Repeat];
@@ -256,8 +254,7 @@ TXsdNode* TLoadIndex::FindAcrossRepeats(const void* Kind, const TRun& Run, uint3
                     continue;
                 }
                 const uint32_t number = known->Second + rShift;
-                for (const TFrame& g : frames)
-                    if (g.First != kNoWalk) InWalk.Insert(TFoundKey{Kind, Run.Begin, g.First}).Second = number - g.Shift;
+                keepAnswers(number);
                 found = static_cast<TXsdNode*>(RepeatNode(*rOuter, number));
                 continue;
             }
