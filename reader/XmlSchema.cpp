@@ -98,6 +98,79 @@ bool CutBetween(std::string& text, std::string_view open, std::string_view close
     return cut;
 }
 
+// The documentation markers a comment cut passed in the text it kept. A marker that
+// no kept text holds stands nowhere after the cut, nor after any later one: the cuts
+// only remove, and their joins spell no marker (see CutBetween). Its own cut is then
+// passed over, which saves a whole pass over the text.
+struct TMarkersSeen {
+    bool XsdDocumentation = false;  // "<xsd:documentation>"
+    bool XsDocumentation = false;   // "<xs:documentation>"
+    bool Documentation = false;     // "<documentation>"
+};
+
+constexpr std::string_view kCommentOpen = "<!--", kCommentClose = "-->";
+
+// Notes the documentation marker, if any, that begins at p (a "<" with Room bytes from
+// it to the end of the text).
+void NoteMarker(const char* p, std::size_t Room, TMarkersSeen& Seen) {
+    auto at = [&](std::string_view marker) { return Room >= marker.size() && std::memcmp(p, marker.data(), marker.size()) == 0; };
+    switch (Room > 1 ? p[1] : '\0') {
+        case 'x':
+            Seen.XsdDocumentation = Seen.XsdDocumentation || at("<xsd:documentation>");
+            Seen.XsDocumentation = Seen.XsDocumentation || at("<xs:documentation>");
+            break;
+        case 'd':
+            Seen.Documentation = Seen.Documentation || at("<documentation>");
+            break;
+        default:
+            break;
+    }
+}
+
+// CutBetween for comments, noting the documentation markers of the kept text on the
+// way: every "<" the search for the next comment meets is looked at once.
+TMarkersSeen CutComments(std::string& text) {
+    TMarkersSeen seen;
+    const char* const begin = text.data();
+    const std::size_t n = text.size();
+    // The next comment's start at or after from (npos: none), each "<" before it noted.
+    auto nextComment = [&](std::size_t from) {
+        for (std::size_t i = from; i < n;) {
+            const void* hit = std::memchr(begin + i, '<', n - i);
+            if (!hit) break;
+            i = static_cast<std::size_t>(static_cast<const char*>(hit) - begin);
+            const std::size_t room = n - i;
+            if (room >= kCommentOpen.size() && std::memcmp(begin + i, kCommentOpen.data(), kCommentOpen.size()) == 0)
+                return i;
+            NoteMarker(begin + i, room, seen);
+            ++i;
+        }
+        return std::string_view::npos;
+    };
+    std::size_t write = 0, read = 0;
+    auto keep = [&](std::size_t to) {  // keeps [read, to)
+        if (write != read) std::memmove(text.data() + write, text.data() + read, to - read);
+        write += to - read;
+        read = to;
+    };
+    const std::string_view src(text);
+    for (std::size_t p = nextComment(0); p != std::string_view::npos;) {
+        const std::size_t afterOpen = p + kCommentOpen.size();
+        const std::size_t q = Find(src, kCommentClose, afterOpen);
+        if (q == std::string_view::npos) {
+            // No close marker: the rest stays as it is, unread; any marker may stand in it.
+            seen = TMarkersSeen{true, true, true};
+            break;
+        }
+        keep(afterOpen);
+        read = q;  // the content goes; the close marker is kept with what follows
+        p = nextComment(q + kCommentClose.size());
+    }
+    keep(src.size());
+    text.resize(write);
+    return seen;
+}
+
 }  // namespace
 
 namespace {
@@ -216,12 +289,12 @@ TXsdBinding FindXsdBinding(std::string_view text) {
 TXsdBinding PreprocessInPlace(std::string& t, bool* Settled) {
     // The three fixed cuts cannot make each other's markers (none of them ends inside
     // another's, nor does a join spell one), so after them all three find nothing more.
-    CutBetween(t, "<!--", "-->");
-    CutBetween(t, "<xsd:documentation>", "</xsd:documentation>");
-    CutBetween(t, "<xs:documentation>", "</xs:documentation>");
+    const TMarkersSeen seen = CutComments(t);
+    if (seen.XsdDocumentation) CutBetween(t, "<xsd:documentation>", "</xsd:documentation>");
+    if (seen.XsDocumentation) CutBetween(t, "<xs:documentation>", "</xs:documentation>");
     TXsdBinding binding = FindXsdBinding(t);
     bool cut = false;
-    if (binding.Default) cut = CutBetween(t, "<documentation>", "</documentation>");
+    if (binding.Default && seen.Documentation) cut = CutBetween(t, "<documentation>", "</documentation>");
     if (!binding.Prefix.empty())
         cut = CutBetween(t, "<" + binding.Prefix + "documentation>", "</" + binding.Prefix + "documentation>") || cut;
     if (Settled) *Settled = !cut;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -151,6 +152,20 @@ TEST(Reader, LineBreaksConvertInPlaceAsByCopy) {
             check(text);
         }
     }
+    // Longer texts, moved sixteen bytes at a time between their breaks: random ones
+    // with sparse and dense breaks of every kind, with and without lone CRs.
+    std::mt19937 random(20261218);
+    for (int i = 0; i < 4000; ++i) {
+        const std::size_t length = 1 + random() % 120;
+        const unsigned density = 2 + random() % 40;  // one break in about this many bytes
+        const bool loneCrs = random() % 2;
+        std::string text;
+        while (text.size() < length) {
+            if (random() % density != 0) text += static_cast<char>('a' + random() % 26);
+            else text += std::array<const char*, 3>{"\n", "\r\n", loneCrs ? "\r" : "\n"}[random() % 3];
+        }
+        check(text);
+    }
     std::string grows = "a\nb\n";  // 6 bytes once converted
     EXPECT_THROW(NormalizeLineBreaksInPlace(grows, 5), ELimitError);
     std::string fits = "a\nb\n";
@@ -218,6 +233,53 @@ TEST(Reader, Preprocess) {
              {"<schema><documentation>x</documentation>", "<schema><documentation>x</documentation>"},
          })
         EXPECT_EQ(Preprocess(c.in), c.out) << c.in;
+}
+
+// The cuts as plainly written: comments, then the two fixed documentation forms, then
+// those the schema element binds, each one whole pass of find and cut.
+std::string CutInTurn(const std::string& text, const std::string& open, const std::string& close) {
+    std::string out;
+    std::size_t read = 0;
+    for (std::size_t p = text.find(open); p != std::string::npos;) {
+        const std::size_t q = text.find(close, p + open.size());
+        if (q == std::string::npos) break;
+        out.append(text, read, p + open.size() - read);
+        read = q;
+        p = text.find(open, q + close.size());
+    }
+    return out.append(text, read);
+}
+
+// The comment cut notes which documentation markers stand, and the cut of a marker
+// that stands nowhere is passed over: random texts of markers come out as if every cut
+// had run in turn.
+TEST(Reader, PreprocessingCutsAsEveryCutInTurn) {
+    const std::vector<std::string> pieces = {
+        "<!--", "-->", "-", "<", ">", "a", "\"", "<xsd:documentation>", "</xsd:documentation>",
+        "<xs:documentation>", "</xs:documentation>", "<documentation>", "</documentation>",
+        "<p:documentation>", "</p:documentation>", "<xs:documentation", "<documentation ",
+        "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">",
+        "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\">",
+        "<p:schema xmlns:p=\"http://www.w3.org/2001/XMLSchema\">",
+    };
+    std::mt19937 random(20261218);
+    for (int i = 0; i < 30000; ++i) {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 16);
+        for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+        std::string expected = CutInTurn(text, "<!--", "-->");
+        expected = CutInTurn(expected, "<xsd:documentation>", "</xsd:documentation>");
+        expected = CutInTurn(expected, "<xs:documentation>", "</xs:documentation>");
+        const TXsdBinding binding = FindXsdBinding(expected);
+        if (binding.Default) expected = CutInTurn(expected, "<documentation>", "</documentation>");
+        if (!binding.Prefix.empty())
+            expected = CutInTurn(expected, "<" + binding.Prefix + "documentation>", "</" + binding.Prefix + "documentation>");
+        std::string cut = text;
+        const TXsdBinding found = PreprocessInPlace(cut);
+        ASSERT_EQ(cut, expected) << text;
+        ASSERT_EQ(found.Default, binding.Default) << text;
+        ASSERT_EQ(found.Prefix, binding.Prefix) << text;
+    }
 }
 
 // A text the cuts call settled is read as it is, its line breaks changed, without
