@@ -204,6 +204,13 @@ public:
     // Answers per node.
     TNodeAnswers Content;          // generator/TreeSearch.h
     TNodeAnswers ClassAttributes;  // generator/TreeSearch.h
+    // The frames of those searches' explicit stack, kept from one search to the next.
+    struct TSearchFrame {
+        const TNodeItem* node;
+        const TNodeItem* next;  // the next child to search below
+        bool answer;
+    };
+    std::vector<TSearchFrame> SearchFrames;
     TNodeAnswers NeedsClass;       // elements
     TNodeAnswers SimpleContent;    // elements
     TNodeAnswers Named;            // schema roots whose declarations have been named

@@ -85,21 +85,22 @@ bool TMemberNames::Free(std::string_view Ident) const {
     return !IsReservedMemberName(FField) && !Has(FField);
 }
 
-std::string TMemberNames::Take(std::string Ident) {
-    std::string name = Ident;
-    if (!Free(name)) {
+std::string_view TMemberNames::Take(std::string_view Ident) {
+    if (!Free(Ident)) {
         int& next = FNextNumber.Insert(Ident).Second;
+        std::string name;
         for (int n = std::max(next, 2);; ++n) {
-            name = Ident + "_" + std::to_string(n);
+            name.assign(Ident).append("_").append(std::to_string(n));
             if (Free(name)) {
                 next = n + 1;
                 break;
             }
         }
     }
-    Add(name);
-    Add(FField);  // "F" + name, as Free left it
-    return name;
+    // "F" + the name, as Free left it: the name is the rest.
+    Add(std::string_view(FField).substr(1));
+    Add(FField);
+    return std::string_view(FField).substr(1);
 }
 
 namespace {
@@ -146,8 +147,8 @@ void AppendMember(TGenerationContext& Ctx, const TMemberLines& Out, const TMembe
         AppendIdentifier(changed, name);
     }
     if (Out.Names) {
-        std::string taken = Out.Names->Take(changed.empty() ? std::string(name) : changed);
-        if (taken != name) changed = std::move(taken);
+        const std::string_view taken = Out.Names->Take(changed.empty() ? name : std::string_view(changed));
+        if (taken != name) changed.assign(taken);
     }
     const bool renamed = !changed.empty();
     if (renamed) {

@@ -37,8 +37,9 @@ class TMemberNames {
 public:
     // ClassName: the class whose members these are (their renames are kept by class).
     explicit TMemberNames(std::string_view ClassName = {}) : Class(ClassName) {}
-    // Takes Ident for a member, or else Ident + "_2", "_3", ...: the name it got.
-    std::string Take(std::string Ident);
+    // Takes Ident for a member, or else Ident + "_2", "_3", ...: the name it got, valid
+    // until the next call.
+    std::string_view Take(std::string_view Ident);
     // About the bytes the names take (a class that takes in many members holds many).
     std::size_t HeldBytes() const { return FFew.capacity() + FMany.HeldBytes() + FNextNumber.SlotBytes(); }
 

@@ -14,19 +14,24 @@ namespace {
 // at once. Every node whose answer is settled is kept in the memo, and a kept node is
 // never walked again.
 template <class DirectMatch, class MayEnter>
-bool SearchBelow(const TNodeItem& start, TNodeAnswers& memo, DirectMatch direct, MayEnter mayEnter) {
+bool SearchBelow(TGenerationContext& Ctx, const TNodeItem& start, TNodeAnswers& memo, DirectMatch direct,
+                 MayEnter mayEnter) {
     if (const int8_t known = memo.Get(start); known >= 0) return known != 0;
     auto matchesDirectly = [&](const TNodeItem* node) {
         for (const TNodeItem* c = node->FirstChild(); c; c = c->Next)
             if (direct(node, c)) return true;
         return false;
     };
-    struct Frame {
-        const TNodeItem* node;
-        const TNodeItem* next;  // the next child to search below
-        bool answer;
-    };
-    std::vector<Frame> stack;
+    using Frame = TGenerationContext::TSearchFrame;
+    // The context's stack, taken for this search and given back after it: its room is
+    // made once per run, not once per search.
+    std::vector<Frame> stack = std::move(Ctx.SearchFrames);
+    stack.clear();
+    struct GiveBack {
+        TGenerationContext& Ctx;
+        std::vector<Frame>& Stack;
+        ~GiveBack() { Ctx.SearchFrames = std::move(Stack); }
+    } giveBack{Ctx, stack};
     stack.push_back({&start, start.FirstChild(), matchesDirectly(&start)});
     bool result = false;
     while (!stack.empty()) {
@@ -59,13 +64,13 @@ bool IsContentNode(const TNodeItem* node) { return Is<TDelphiVariables>(node) ||
 
 bool SubtreeHasContent(TGenerationContext& Ctx, const TNodeItem& node) {
     return SearchBelow(
-        node, Ctx.Content, [](const TNodeItem*, const TNodeItem* child) { return IsContentNode(child); },
+        Ctx, node, Ctx.Content, [](const TNodeItem*, const TNodeItem* child) { return IsContentNode(child); },
         [](const TNodeItem*) { return true; });
 }
 
 bool SubtreeHasClassAttributes(TGenerationContext& Ctx, const TNodeItem& node) {
     return SearchBelow(
-        node, Ctx.ClassAttributes,
+        Ctx, node, Ctx.ClassAttributes,
         [](const TNodeItem* parent, const TNodeItem* child) {
             return (Is<TAttribute>(child) || Is<TAttributeGroup>(child)) && Is<TComplexType>(parent);
         },
@@ -78,19 +83,21 @@ TNodeItem* SchemaRootOf(TGenerationContext& Ctx, TNodeItem& node) {
     auto known = [&](const TNodeItem* n) {
         return Ctx.SchemaRoots.Get(*n);
     };
-    std::vector<const TNodeItem*> path;
     TNodeItem* n = &node;
     TNodeItem* root = nullptr;
     for (;;) {
         if ((root = known(n))) break;
-        path.push_back(n);
         if (Is<TSchema>(n) || !n->Parent) {
             root = n;
             break;
         }
         n = n->Parent;
     }
-    for (const TNodeItem* p : path) Ctx.SchemaRoots.Set(*p, root);
+    // The same climb again, up to where the answer was found (n itself when it had none).
+    for (TNodeItem* p = &node; !known(p); p = p->Parent) {
+        Ctx.SchemaRoots.Set(*p, root);
+        if (p == n) break;
+    }
     return root;
 }
 

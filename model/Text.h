@@ -34,6 +34,19 @@ inline bool SameText(std::string_view a, std::string_view b) {
         std::memcpy(&y, b.data() + i, 8);
         if (x != y) break;
     }
+    // The bytes left after equal words, at once where they fill a word together with
+    // bytes already compared: two reads that overlap.
+    if (i + 8 > n && n >= 4) {
+        const std::size_t w = n >= 8 ? 8 : 4, at = n - w;
+        uint64_t x = 0, y = 0, x2 = 0, y2 = 0;
+        std::memcpy(&x, a.data() + at, w);
+        std::memcpy(&y, b.data() + at, w);
+        if (w == 4) {
+            std::memcpy(&x2, a.data(), 4);
+            std::memcpy(&y2, b.data(), 4);
+        }
+        if (x == y && x2 == y2) return true;
+    }
     for (; i < n; ++i) {
         const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if (x == y) continue;

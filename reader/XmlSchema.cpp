@@ -674,6 +674,23 @@ bool ClassifyPlainXsdTag(std::string_view tag, TTagKind& Kind, std::string_view&
     else
         Kind = endsEmpty ? TTagKind::tagEmpty : TTagKind::tagOpen;
     std::size_t e = colon + 1;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while they lie inside the tag: the first byte that ends
+    // the name ("/", "<", ">" or a blank), from a mask.
+    const __m128i slash = _mm_set1_epi8('/'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
+                  space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; e + 16 <= n; e += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tag.data() + e));
+        const __m128i ends = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, lt)), _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, space))),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf)));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends))) {
+            e += static_cast<std::size_t>(__builtin_ctz(mask));
+            Name = tag.substr(colon + 1, e - (colon + 1));
+            return true;
+        }
+    }
+#endif
     while (e < n && !kEndsLocalName[static_cast<unsigned char>(tag[e])]) ++e;
     Name = tag.substr(colon + 1, e - (colon + 1));
     return true;
