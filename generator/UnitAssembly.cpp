@@ -216,20 +216,23 @@ std::string CustomTypesSection(TGenerationContext& Ctx, TSchema& Root) {
     // later custom type of the unit follows that one. Document order otherwise.
     // Per node number: the simple types of the unit, and those written.
     std::vector<bool> ofUnit(Ctx.NodeCount()), written(Ctx.NodeCount());
+    std::vector<TSimpleType*> simpleTypes;  // in unit order
     WalkUnitNodes(Ctx, Root, [&](TNodeItem& node) {
-        if (Is<TSimpleType>(&node)) ofUnit[node.Number] = true;
+        if (auto* simpleType = As<TSimpleType>(&node)) {
+            ofUnit[node.Number] = true;
+            simpleTypes.push_back(simpleType);
+        }
     });
     std::vector<TSimpleType*> chain;
-    WalkUnitNodes(Ctx, Root, [&](TNodeItem& node) {
-        auto* simpleType = As<TSimpleType>(&node);
-        if (!simpleType || written[node.Number]) return;
+    for (TSimpleType* simpleType : simpleTypes) {
+        if (written[simpleType->Number]) continue;
         chain.clear();
         for (TSimpleType* t = simpleType; t && ofUnit[t->Number] && !written[t->Number]; t = CustomBase(Ctx, *t)) {
             written[t->Number] = true;  // also ends a circle of bases
             chain.push_back(t);
         }
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) body += CustomTypeDeclaration(Ctx, *(*it));
-    });
+    }
     return HeadedSection("{ Custom Types }\r\n\r\n", std::move(body));
 }
 

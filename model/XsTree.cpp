@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "model/FlatHash.h"
 #include "model/Limits.h"
@@ -614,15 +614,33 @@ FlatProperties Flatten(const TNodeClassInfo& cls) {
 }
 
 // The flat list of a class made from tags, from a table built once; nullptr for the
-// abstract bases (only hand-built trees make nodes of them).
+// abstract bases (only hand-built trees make nodes of them). The table is open
+// addressing on the class's address, at most a quarter full: a lookup for every node
+// costs a probe or two.
+constexpr std::size_t kFlatSlots = 256;
+
+std::size_t FlatHome(const TNodeClassInfo* c) { return (reinterpret_cast<std::uintptr_t>(c) >> 4) % kFlatSlots; }
+
 const FlatProperties* FlatPropertiesOf(const TNodeClassInfo& cls) {
-    static const auto tables = [] {
-        std::unordered_map<const TNodeClassInfo*, FlatProperties> m;
-        for (const TNodeClassInfo* c : NodeClassRegistry()) m.emplace(c, Flatten(*c));
-        return m;
+    struct TTables {
+        std::array<const TNodeClassInfo*, kFlatSlots> Keys{};
+        std::array<FlatProperties, kFlatSlots> Values;
+    };
+    static const TTables tables = [] {
+        TTables t;
+        assert(NodeClassRegistry().size() * 4 <= kFlatSlots);
+        for (const TNodeClassInfo* c : NodeClassRegistry()) {
+            std::size_t i = FlatHome(c);
+            while (t.Keys[i] && t.Keys[i] != c) i = (i + 1) % kFlatSlots;
+            t.Keys[i] = c;
+            t.Values[i] = Flatten(*c);
+        }
+        return t;
     }();
-    auto it = tables.find(&cls);
-    return it != tables.end() ? &it->second : nullptr;
+    for (std::size_t i = FlatHome(&cls);; i = (i + 1) % kFlatSlots) {
+        if (tables.Keys[i] == &cls) return &tables.Values[i];
+        if (!tables.Keys[i]) return nullptr;
+    }
 }
 
 const FlatProperty* FindFlat(const FlatProperties& flat, std::string_view lower) {
@@ -682,19 +700,28 @@ void BindAttributes(TXsdNode& node, std::string_view XsdPrefix) {
     const FlatProperties* table = FlatPropertiesOf(node.Info());
     if (!table) table = &(own = Flatten(node.Info()));
     const FlatProperties& flat = *table;
-    std::string key;
+    // The key of a name that fits is made in place, with room for "value" after it.
+    constexpr std::string_view kValueEnding = "value";
+    char shortKey[64];
+    std::string longKey;
     TNodePropertyRec* records = node.Properties.Edit();
     for (std::size_t index = 0; index < node.Properties.size(); ++index) {
         TNodePropertyRec& rec = records[index];
         rec.Slot = TTextSlot::None;
         // NormalizeAttrName, lower-cased whole: the lookup ignores case anyway.
-        key.clear();
-        for (char c : rec.AttrName())
-            if (c != ':') key += LowerAscii(c);
-        const FlatProperty* found = FindFlat(flat, key);
+        const std::string_view attr = rec.AttrName();
+        char* key = shortKey;
+        if (attr.size() + kValueEnding.size() > sizeof shortKey) {
+            longKey.resize(attr.size() + kValueEnding.size());
+            key = longKey.data();
+        }
+        std::size_t size = 0;
+        for (char c : attr)
+            if (c != ':') key[size++] = LowerAscii(c);
+        const FlatProperty* found = FindFlat(flat, std::string_view(key, size));
         if (!found) {
-            key += "value";
-            found = FindFlat(flat, key);
+            std::memcpy(key + size, kValueEnding.data(), kValueEnding.size());
+            found = FindFlat(flat, std::string_view(key, size + kValueEnding.size()));
         }
         if (!found) continue;
         const TPropInfo* prop = found->prop;
