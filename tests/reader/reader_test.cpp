@@ -235,6 +235,24 @@ TEST(Reader, Preprocess) {
         EXPECT_EQ(Preprocess(c.in), c.out) << c.in;
 }
 
+// A random text of 1 to Most pieces: the markers the cuts look for, near-misses of them,
+// schema tags of each binding, line breaks, quotes and letters.
+std::string RandomMarkerText(std::mt19937& random, int Most) {
+    static const std::vector<std::string> pieces = {
+        "<!--", "-->", "-", "!", "<", ">", "a", "\r", "\n", "\r\n", "\"",
+        "<xsd:documentation>", "</xsd:documentation>", "<xs:documentation>", "</xs:documentation>",
+        "<documentation>", "</documentation>", "<p:documentation>", "</p:documentation>",
+        "<xs:documentation", "<documentation ",
+        "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">",
+        "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\">",
+        "<p:schema xmlns:p=\"http://www.w3.org/2001/XMLSchema\">",
+    };
+    std::string text;
+    const int count = 1 + static_cast<int>(random() % static_cast<unsigned>(Most));
+    for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+    return text;
+}
+
 // The cuts as plainly written: comments, then the two fixed documentation forms, then
 // those the schema element binds, each one whole pass of find and cut.
 std::string CutInTurn(const std::string& text, const std::string& open, const std::string& close) {
@@ -254,19 +272,9 @@ std::string CutInTurn(const std::string& text, const std::string& open, const st
 // that stands nowhere is passed over: random texts of markers come out as if every cut
 // had run in turn.
 TEST(Reader, PreprocessingCutsAsEveryCutInTurn) {
-    const std::vector<std::string> pieces = {
-        "<!--", "-->", "-", "<", ">", "a", "\"", "<xsd:documentation>", "</xsd:documentation>",
-        "<xs:documentation>", "</xs:documentation>", "<documentation>", "</documentation>",
-        "<p:documentation>", "</p:documentation>", "<xs:documentation", "<documentation ",
-        "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">",
-        "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\">",
-        "<p:schema xmlns:p=\"http://www.w3.org/2001/XMLSchema\">",
-    };
     std::mt19937 random(20261218);
     for (int i = 0; i < 30000; ++i) {
-        std::string text;
-        const int count = 1 + static_cast<int>(random() % 16);
-        for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+        const std::string text = RandomMarkerText(random, 16);
         std::string expected = CutInTurn(text, "<!--", "-->");
         expected = CutInTurn(expected, "<xsd:documentation>", "</xsd:documentation>");
         expected = CutInTurn(expected, "<xs:documentation>", "</xs:documentation>");
@@ -286,20 +294,10 @@ TEST(Reader, PreprocessingCutsAsEveryCutInTurn) {
 // cutting again: cutting again must leave it and its binding as they are. Random texts
 // of markers, schema tags, line breaks and letters, many of them not settled.
 TEST(Reader, PreprocessingASettledTextAgainChangesNothing) {
-    const std::vector<std::string> pieces = {
-        "<!--", "-->", "-", "!", "<", ">", "a", "\r", "\n", "\r\n", "\"",
-        "<xsd:documentation>", "</xsd:documentation>", "<xs:documentation>", "</xs:documentation>",
-        "<documentation>", "</documentation>", "<p:documentation>", "</p:documentation>",
-        "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">",
-        "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\">",
-        "<p:schema xmlns:p=\"http://www.w3.org/2001/XMLSchema\">",
-    };
     std::mt19937 random(20261216);
     std::size_t settledTexts = 0;
     for (int i = 0; i < 20000; ++i) {
-        std::string text;
-        const int count = 1 + static_cast<int>(random() % 14);
-        for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+        std::string text = RandomMarkerText(random, 14);
         bool settled = false;
         const TXsdBinding first = PreprocessInPlace(text, &settled);
         if (!settled) continue;
