@@ -659,8 +659,9 @@ const TTagNames& TagNames() {
 
 // A tag as CutTags cuts it ("<" to ">") that opens with "<xs:", "<xsd:", "</xs:" or
 // "</xsd:": its kind and local name, as ClassifyTag and LocalName give them, in one pass
-// over the name. False for any other tag.
-bool ClassifyPlainXsdTag(std::string_view tag, TTagKind& Kind, std::string_view& Name) {
+// over the name. False for any other tag. The text the tag stands in goes on to TextEnd:
+// the name may be read in blocks that pass the tag's end, never the text's.
+bool ClassifyPlainXsdTag(std::string_view tag, const char* TextEnd, TTagKind& Kind, std::string_view& Name) {
     const std::size_t n = tag.size();
     if (n < 5 || tag[0] != '<' || tag[n - 1] != '>') return false;
     const bool closing = tag[1] == '/';
@@ -675,11 +676,13 @@ bool ClassifyPlainXsdTag(std::string_view tag, TTagKind& Kind, std::string_view&
         Kind = endsEmpty ? TTagKind::tagEmpty : TTagKind::tagOpen;
     std::size_t e = colon + 1;
 #ifdef __SSE2__
-    // Sixteen bytes at a time while they lie inside the tag: the first byte that ends
-    // the name ("/", "<", ">" or a blank), from a mask.
+    // Sixteen bytes at a time while they lie inside the text: the first byte that ends
+    // the name ("/", "<", ">" or a blank), from a mask. The tag's closing ">" ends it at
+    // the latest, so a block that passes the tag's end finds it there.
     const __m128i slash = _mm_set1_epi8('/'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
                   space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    for (; e + 16 <= n; e += 16) {
+    const auto readable = static_cast<std::size_t>(TextEnd - tag.data());  // at least n
+    for (; e + 16 <= readable; e += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tag.data() + e));
         const __m128i ends = _mm_or_si128(
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, lt)), _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, space))),
@@ -705,11 +708,11 @@ struct TTagAction {
     uint8_t Kind;  // a TTagKind; tagOther: the walk passes the tag over
 };
 
-TTagAction ActionOf(std::string_view tag, const TXsdBinding& Binding) {
+TTagAction ActionOf(std::string_view tag, const char* TextEnd, const TXsdBinding& Binding) {
     constexpr uint8_t kOther = static_cast<uint8_t>(TTagKind::tagOther);
     TTagKind kind;
     std::string_view name;
-    if (!ClassifyPlainXsdTag(tag, kind, name)) {
+    if (!ClassifyPlainXsdTag(tag, TextEnd, kind, name)) {
         if (IsXsdTag(tag)) {
             kind = ClassifyTag(tag);
             name = LocalName(tag);
@@ -733,7 +736,7 @@ std::vector<TDocumentCache::Document::Step> PlanWalk(std::string_view Text, cons
     std::vector<TDocumentCache::Document::Step> steps;
     std::vector<bool> opened;
     for (std::size_t i = 0; i < Tags.size(); ++i) {
-        const TTagAction action = ActionOf(Text.substr(Tags[i].Offset, Tags[i].Length), Binding);
+        const TTagAction action = ActionOf(Text.substr(Tags[i].Offset, Tags[i].Length), Text.data() + Text.size(), Binding);
         const auto tag = static_cast<uint32_t>(i);
         switch (static_cast<TTagKind>(action.Kind)) {
             case TTagKind::tagOpen:
@@ -919,7 +922,7 @@ void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* S
     TXsdNode* once = nullptr;  // the main text keeps no nodes for later walks: there are none
     for (std::size_t i = 0; i < doc.Tags.size(); ++i) {
         const std::string_view tag = text.substr(doc.Tags[i].Offset, doc.Tags[i].Length);
-        const TTagAction action = ActionOf(tag, doc.Binding);
+        const TTagAction action = ActionOf(tag, text.data() + text.size(), doc.Binding);
         switch (static_cast<TTagKind>(action.Kind)) {
             case TTagKind::tagOpen:
                 walk.Opened.push_back(action.Class != nullptr);
@@ -1160,7 +1163,7 @@ void TXmlSchema::CountTags(Document& doc, std::string_view FileName, Count& coun
         if (planned) {
             cls = doc.Steps[i].Class;
         } else {
-            const TTagAction action = ActionOf(tag, doc.Binding);
+            const TTagAction action = ActionOf(tag, text.data() + text.size(), doc.Binding);
             const auto kind = static_cast<TTagKind>(action.Kind);
             cls = kind == TTagKind::tagOpen || kind == TTagKind::tagEmpty ? action.Class : nullptr;
         }
