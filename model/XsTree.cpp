@@ -613,14 +613,16 @@ FlatProperties Flatten(const TNodeClassInfo& cls) {
     return flat;
 }
 
-// The flat list of a class made from tags, from a table built once; nullptr for the
-// abstract bases (only hand-built trees make nodes of them). The table is open
-// addressing on the class's address, at most a quarter full: a lookup for every node
-// costs a probe or two.
+// The slots of the table of flat lists, at least four per class made from tags; and a
+// class's first slot, from its address.
 constexpr std::size_t kFlatSlots = 256;
 
 std::size_t FlatHome(const TNodeClassInfo* c) { return (reinterpret_cast<std::uintptr_t>(c) >> 4) % kFlatSlots; }
 
+// The flat list of a class made from tags, from a table built once; nullptr for the
+// abstract bases (only hand-built trees make nodes of them). The table is open
+// addressing on the class's address, at most a quarter full: a lookup for every node
+// costs a probe or two, and a class it does not hold ends at an empty slot.
 const FlatProperties* FlatPropertiesOf(const TNodeClassInfo& cls) {
     struct TTables {
         std::array<const TNodeClassInfo*, kFlatSlots> Keys{};

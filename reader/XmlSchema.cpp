@@ -284,8 +284,9 @@ TXsdBinding FindXsdBinding(std::string_view text) {
 }
 
 // Comments first, then the content of documentation elements of either prefix: three
-// cuts in this order, each one pass over one buffer. Then the documentation elements
-// as the document's own binding writes them.
+// cuts in this order, each one pass over one buffer (a documentation form the comment
+// cut found nowhere is not looked for again). Then the documentation elements as the
+// document's own binding writes them.
 TXsdBinding PreprocessInPlace(std::string& t, bool* Settled) {
     // The three fixed cuts cannot make each other's markers (none of them ends inside
     // another's, nor does a join spell one), so after them all three find nothing more.
