@@ -70,13 +70,16 @@ std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from
 
 // Removes, in place, what stands between every Open marker and the first Close marker
 // after it; both markers stay. An Open marker with no Close after it leaves the rest
-// as it is. The text only shrinks, so the kept pieces move down within the buffer.
-// Answers whether it removed anything.
+// as it is (and sets *Unclosed when given). The text only shrinks, so the kept pieces
+// move down within the buffer. FindOpen(from) gives the next Open marker at or after
+// from, or npos. Answers whether it removed anything.
 //
 // A second cut with the same markers removes nothing: each kept Open marker has its
 // Close marker right after it, and the joins make no marker (none of them holds a line
 // break, so changing the line breaks between the two cuts makes none either).
-bool CutBetween(std::string& text, std::string_view open, std::string_view close) {
+template <class FindOpen>
+bool CutBetweenFound(std::string& text, std::string_view open, std::string_view close, FindOpen findOpen,
+                     bool* Unclosed = nullptr) {
     const std::string_view src(text);
     std::size_t write = 0, read = 0;
     auto keep = [&](std::size_t to) {  // keeps [read, to)
@@ -84,18 +87,26 @@ bool CutBetween(std::string& text, std::string_view open, std::string_view close
         write += to - read;
         read = to;
     };
-    for (std::size_t p = Find(src, open, 0); p != std::string_view::npos;) {
+    for (std::size_t p = findOpen(0); p != std::string_view::npos;) {
         const std::size_t afterOpen = p + open.size();
         const std::size_t q = Find(src, close, afterOpen);
-        if (q == std::string_view::npos) break;  // no close marker: the rest stays as it is
+        if (q == std::string_view::npos) {  // no close marker: the rest stays as it is
+            if (Unclosed) *Unclosed = true;
+            break;
+        }
         keep(afterOpen);
         read = q;  // the content goes; the close marker is kept with what follows
-        p = Find(src, open, q + close.size());
+        p = findOpen(q + close.size());
     }
     keep(src.size());
     const bool cut = write != src.size();
     text.resize(write);
     return cut;
+}
+
+bool CutBetween(std::string& text, std::string_view open, std::string_view close) {
+    const std::string_view src(text);
+    return CutBetweenFound(text, open, close, [&](std::size_t from) { return Find(src, open, from); });
 }
 
 // The documentation markers a comment cut passed in the text it kept. A marker that
@@ -147,27 +158,10 @@ TMarkersSeen CutComments(std::string& text) {
         }
         return std::string_view::npos;
     };
-    std::size_t write = 0, read = 0;
-    auto keep = [&](std::size_t to) {  // keeps [read, to)
-        if (write != read) std::memmove(text.data() + write, text.data() + read, to - read);
-        write += to - read;
-        read = to;
-    };
-    const std::string_view src(text);
-    for (std::size_t p = nextComment(0); p != std::string_view::npos;) {
-        const std::size_t afterOpen = p + kCommentOpen.size();
-        const std::size_t q = Find(src, kCommentClose, afterOpen);
-        if (q == std::string_view::npos) {
-            // No close marker: the rest stays as it is, unread; any marker may stand in it.
-            seen = TMarkersSeen{true, true, true};
-            break;
-        }
-        keep(afterOpen);
-        read = q;  // the content goes; the close marker is kept with what follows
-        p = nextComment(q + kCommentClose.size());
-    }
-    keep(src.size());
-    text.resize(write);
+    bool unclosed = false;
+    CutBetweenFound(text, kCommentOpen, kCommentClose, nextComment, &unclosed);
+    // The rest after a comment left open stays unread: any marker may stand in it.
+    if (unclosed) seen = TMarkersSeen{true, true, true};
     return seen;
 }
 
@@ -690,13 +684,13 @@ bool ClassifyPlainXsdTag(std::string_view tag, const char* TextEnd, TTagKind& Ki
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf)));
         if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends))) {
             e += static_cast<std::size_t>(__builtin_ctz(mask));
-            Name = tag.substr(colon + 1, e - (colon + 1));
+            Name = std::string_view(tag.data() + colon + 1, e - (colon + 1));  // inside the tag
             return true;
         }
     }
 #endif
     while (e < n && !kEndsLocalName[static_cast<unsigned char>(tag[e])]) ++e;
-    Name = tag.substr(colon + 1, e - (colon + 1));
+    Name = std::string_view(tag.data() + colon + 1, e - (colon + 1));  // inside the tag
     return true;
 }
 
