@@ -75,6 +75,8 @@ struct THttpFault {
     const char* Label;
     std::function<void(SOCKET, const std::string&)> Answer;
     std::string Cause;  // after "Cannot fetch URL: "; the system's own words follow "(" where it ends so
+    // A second cause the same fault may give, read like Cause (empty: none).
+    std::string OrCause = {};
 };
 
 std::string LoadError(const std::string& url, TXmlSchema& schema) {
@@ -95,7 +97,9 @@ TEST(WinHttpFaults, EachEndsTheLoadWithTheUrlAndTheCause) {
              const linger hard{1, 0};  // closing now sends RST
              ::setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard), sizeof hard);
          },
-         "Failure when receiving data from the peer ("},
+         // The reset may reach the client as a broken receive or as a reply that never
+         // began (Wine's WinHTTP reports either, depending on when it lands).
+         "Failure when receiving data from the peer (", "Weird server reply ("},
         {"truncated body",
          [](SOCKET s, const std::string&) {
              Send(s, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n<xs:schema");
@@ -136,11 +140,12 @@ TEST(WinHttpFaults, EachEndsTheLoadWithTheUrlAndTheCause) {
         const std::string url = server.Url("/s.xsd");
         TXmlSchema schema;
         const std::string error = LoadError(url, schema);
-        const std::string expected = "Cannot fetch " + url + ": " + c.Cause;
-        if (c.Cause.ends_with("("))
-            EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
-        else
-            EXPECT_EQ(error, expected);
+        auto gives = [&](const std::string& cause) {
+            const std::string expected = "Cannot fetch " + url + ": " + cause;
+            return cause.ends_with("(") ? error.rfind(expected, 0) == 0 : error == expected;
+        };
+        EXPECT_TRUE(gives(c.Cause) || (!c.OrCause.empty() && gives(c.OrCause)))
+            << error << "\nexpected: " << c.Cause << (c.OrCause.empty() ? "" : " or " + c.OrCause);
         EXPECT_EQ(schema.NodeTree(), "TSchema\r\n-TImport\r\n");
     }
 }
