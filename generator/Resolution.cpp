@@ -150,7 +150,15 @@ struct TLoadIndex {
     };
     mutable TFlatHash<TFoundKey, TXsdNode*, TFoundKeyHash> Found;
     // Every include and import (no redefine), in pre-order, with the root it stands in.
-    std::vector<std::pair<TXsdIdSchemaLoc*, TNodeItem*>> Locations;
+    // Each with the numbers of the places they stand at (a folded repeat's are those of
+    // the walk it repeats: see ForEachLocation).
+    struct TLocation {
+        TXsdIdSchemaLoc* Node;
+        TNodeItem* In;
+        uint32_t Number;
+        uint32_t InNumber;
+    };
+    std::vector<TLocation> Locations;
 
     // The repeated walks the index passed over (see TRepeatedWalks), in pre-order: the
     // numbers [Begin, End) have no entries of their own and stand for [Begin - Delta,
@@ -159,7 +167,8 @@ struct TLoadIndex {
         uint32_t Begin;
         uint32_t End;
         uint32_t Delta;
-        uint32_t At;
+        uint32_t At;  // or TRepeatedWalks::kFolded: the nodes are found below Include
+        TNodeItem* Include;
         // The next repeat of another walk (a document included in many places leaves a
         // row of repeats of one walk).
         uint32_t Next = 0;
@@ -168,6 +177,7 @@ struct TLoadIndex {
     const std::vector<TNodeItem*>* RepeatNodes = nullptr;
 
     TNodeItem* RepeatNode(const TRepeat& Repeat, uint32_t Number) const {
+        if (Repeat.At == TRepeatedWalks::kFolded) return NodeNumbered(*Repeat.Include, Number);
         return (*RepeatNodes)[Repeat.At + (Number - Repeat.Begin)];
     }
     // The repeat passed over that holds the number, or null.
@@ -359,16 +369,19 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool UseRepeats, bool& Numbered, uint32_t
         const TRepeatedWalks::TWalk& w = walks[nextRepeat++];
         const uint32_t firstEnd = w.FirstBegin + w.Nodes;
         if (w.FirstBegin <= Top.Number + 1 || firstEnd >= w.Begin || load->RepeatHolding(w.FirstBegin)) return false;
-        const TLoadIndex::TRepeat repeat{w.Begin, w.Begin + w.Nodes, w.Begin - w.FirstBegin, w.At};
+        const TLoadIndex::TRepeat repeat{w.Begin, w.Begin + w.Nodes, w.Begin - w.FirstBegin, w.At,
+                                         const_cast<TNodeItem*>(w.Include)};
         load->Repeats.push_back(repeat);
         const uint32_t delta = repeat.Delta;
         const std::size_t roots = load->Roots.size();
         auto root = std::lower_bound(load->Roots.begin(), load->Roots.end(), w.FirstBegin,
-                                     [](const TSchemaIndex& r, uint32_t n) { return r.Root->Number < n; });
+                                     [](const TSchemaIndex& r, uint32_t n) { return r.First - 1 < n; });
+        const bool folded = repeat.At == TRepeatedWalks::kFolded;
         for (std::size_t i = static_cast<std::size_t>(root - load->Roots.begin());
-             i < roots && load->Roots[i].Root->Number < firstEnd; ++i) {
+             i < roots && load->Roots[i].First - 1 < firstEnd; ++i) {
             TSchemaIndex view = load->Roots[i];
-            view.Root = load->RepeatNode(repeat, view.Root->Number + delta);
+            view.Root = folded ? nullptr : load->RepeatNode(repeat, view.First - 1 + delta);
+            view.Within = folded ? repeat.Include : nullptr;
             view.First += delta;
             view.Last += delta;
             load->Roots.push_back(view);
@@ -376,15 +389,19 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool UseRepeats, bool& Numbered, uint32_t
         TNodeItem* const around = load->Roots[open.back().first].Root;
         const std::size_t locations = load->Locations.size();
         auto location = std::lower_bound(load->Locations.begin(), load->Locations.end(), w.FirstBegin,
-                                         [](const auto& l, uint32_t n) { return l.first->Number < n; });
+                                         [](const TLoadIndex::TLocation& l, uint32_t n) { return l.Number < n; });
         for (std::size_t i = static_cast<std::size_t>(location - load->Locations.begin());
-             i < locations && load->Locations[i].first->Number < firstEnd; ++i) {
-            const auto [include, in] = load->Locations[i];
-            TNodeItem* const moved = in->Number >= w.FirstBegin && in->Number < firstEnd
-                                         ? load->RepeatNode(repeat, in->Number + delta)
-                                         : around;
-            load->Locations.emplace_back(static_cast<TXsdIdSchemaLoc*>(load->RepeatNode(repeat, include->Number + delta)),
-                                         moved);
+             i < locations && load->Locations[i].Number < firstEnd; ++i) {
+            const TLoadIndex::TLocation l = load->Locations[i];
+            const bool inWalk = l.InNumber >= w.FirstBegin && l.InNumber < firstEnd;
+            if (folded) {
+                load->Locations.push_back({l.Node, inWalk ? l.In : around, l.Number + delta,
+                                           inWalk ? l.InNumber + delta : around->Number});
+                continue;
+            }
+            TNodeItem* const moved = inWalk ? load->RepeatNode(repeat, l.InNumber + delta) : around;
+            load->Locations.push_back({static_cast<TXsdIdSchemaLoc*>(load->RepeatNode(repeat, l.Number + delta)), moved,
+                                       l.Number + delta, moved->Number});
         }
         Count += w.Nodes;
         last = repeat.End - 1;
@@ -399,7 +416,8 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool UseRepeats, bool& Numbered, uint32_t
         const uint8_t flags = classes.Of(nodeClass);
         if (flags & kSchemaClass) openRoot(node, depth);
         if (flags & kLocationClass) {
-            load->Locations.emplace_back(static_cast<TXsdIdSchemaLoc*>(&node), load->Roots[open.back().first].Root);
+            TNodeItem* const in = load->Roots[open.back().first].Root;
+            load->Locations.push_back({static_cast<TXsdIdSchemaLoc*>(&node), in, node.Number, in->Number});
             if (Numbered && passRepeat(node)) return TWalkStep::Skip;
         }
         if (!(flags & (kIndexedClass | kDeclarationClass))) return TWalkStep::Descend;
@@ -506,8 +524,8 @@ TXsdIdNameRef* TSchemaIndex::Declaration(const TNodeClassInfo& NodeClass, std::s
     if (NodeClass.Create || &NodeClass == &TXsdIdNameRef::ClassInfo)
         return static_cast<TXsdIdNameRef*>(Find(&NodeClass, Name));
     TXsdIdNameRef* found = nullptr;
-    if (Root)
-        WalkBelow(*Root, [&](TNodeItem* node) {
+    if (TNodeItem* root = RootNode())
+        WalkBelow(*root, [&](TNodeItem* node) {
             auto* decl = NodeAs<TXsdIdNameRef>(node);
             if (decl && decl->Ref().empty() && decl->Name() == Name && DerivesFrom(&decl->Info(), NodeClass)) {
                 found = decl;
@@ -516,6 +534,11 @@ TXsdIdNameRef* TSchemaIndex::Declaration(const TNodeClassInfo& NodeClass, std::s
             return TWalkStep::Descend;
         });
     return found;
+}
+
+TNodeItem* TSchemaIndex::RootNode() const {
+    if (!Root && Within) Root = NodeNumbered(*Within, First - 1);
+    return Root;
 }
 
 TComplexType* TSchemaIndex::ComplexType(std::string_view TypeName) const {
@@ -535,8 +558,8 @@ TSchemaIndex& IndexOf(TGenerationContext& Ctx, TNodeItem& Root) {
     // Only the top and the schema nodes are roots, kept in pre-order; any other node
     // sees its tree's top's.
     auto at = std::lower_bound(load.Roots.begin(), load.Roots.end(), Root.Number,
-                               [](const TSchemaIndex& r, uint32_t n) { return r.Root->Number < n; });
-    return at != load.Roots.end() && at->Root == &Root ? *at : load.Roots[0];
+                               [](const TSchemaIndex& r, uint32_t n) { return r.First - 1 < n; });
+    return at != load.Roots.end() && at->First - 1 == Root.Number && at->RootNode() == &Root ? *at : load.Roots[0];
 }
 
 void ForEachLocation(TGenerationContext& Ctx, TNodeItem& Root,
@@ -544,8 +567,14 @@ void ForEachLocation(TGenerationContext& Ctx, TNodeItem& Root,
     const TLoadIndex& load = Ctx.Index();
     const TSchemaIndex& range = IndexOf(Ctx, Root);
     auto at = std::lower_bound(load.Locations.begin(), load.Locations.end(), range.First,
-                               [](const auto& l, uint32_t n) { return l.first->Number < n; });
-    for (; at != load.Locations.end() && at->first->Number < range.Last; ++at) Visit(*at->first, *at->second);
+                               [](const TLoadIndex::TLocation& l, uint32_t n) { return l.Number < n; });
+    // A root in a folded repeat has its own nodes read (made where they are not yet).
+    for (; at != load.Locations.end() && at->Number < range.Last; ++at)
+        if (range.Within)
+            Visit(*static_cast<TXsdIdSchemaLoc*>(NodeNumbered(*range.Within, at->Number)),
+                  *NodeNumbered(*range.Within, at->InNumber));
+        else
+            Visit(*at->Node, *at->In);
 }
 
 TSchemaIndex& UnitIndex(TGenerationContext& Ctx) { return IndexOf(Ctx, *Ctx.UnitRoot); }

@@ -44,17 +44,26 @@ struct TSchemaIndex {
     TXsdNode* Find(const void* Kind, std::string_view Name) const;
 
     // The schema root the index was built for (a lookup of a class without entries walks it).
-    TNodeItem* Root = nullptr;
+    TNodeItem* RootNode() const;
+
     const TLoadIndex* Load = nullptr;
     // The root's subtree as pre-order numbers of the indexed tree: [First, Last).
     uint32_t First = 0;
     uint32_t Last = 0;
+    // The root, or null for a root in a folded repeat (see TRepeatedWalks) not asked for
+    // yet: it is found below Within, the repeat's include, when asked.
+    mutable TNodeItem* Root = nullptr;
+    TNodeItem* Within = nullptr;
 };
 
 // The declarations a schema root (or the top of the tree) sees.
 TSchemaIndex& IndexOf(TGenerationContext& Ctx, TNodeItem& Root);
 // Every include and import (no redefine) below Root, the top or a schema node, in
 // document order, with the schema root it stands in (its nearest schema node, or the top).
+// Those in a folded repeat below Root (see TRepeatedWalks) are the nodes of the walk it
+// repeats, which hold the same values (location, class, document) and stand as far
+// below the top, never directly below Root: the repeat's own are made only when asked
+// for. A Root inside a folded repeat gets its own.
 void ForEachLocation(TGenerationContext& Ctx, TNodeItem& Root,
                      const std::function<void(TXsdIdSchemaLoc& Location, TNodeItem& SchemaRoot)>& Visit);
 // The declarations the unit root sees.

@@ -29,7 +29,7 @@ void ForEachUnitNode(TNodeItem& Root, bool Family, const std::unordered_set<cons
     if (auto* schema = NodeAs<TSchema>(&Root); schema && schema->Document) documents.insert(schema->Document);
     WalkTree(Root, [&](TNodeItem& node, uint32_t) {
         visit(node);
-        if (!node.FirstChild()) return TWalkStep::Skip;
+        if (!node.HasChildren()) return TWalkStep::Skip;
         if (NodeIs<TXsdIdSchemaLoc>(&node) && !NodeIs<TRedefine>(&node)) {
             const void* document = static_cast<TXsdIdSchemaLoc&>(node).Document;
             if (!Family && !(Merged && document && Merged->count(document))) return TWalkStep::Skip;

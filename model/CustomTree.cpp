@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -78,21 +79,62 @@ void TNodeItem::operator delete(TNodeItem* Item, std::destroying_delete_t) {
 TNodeItem::~TNodeItem() = default;
 
 TNodeItem* TNodeItem::LastChild() const {
-    TNodeItem* c = FFirst;
+    TNodeItem* c = FirstChild();
     while (c && c->Next) c = c->Next;
     return c;
 }
 
 TNodeItem* TNodeItem::Child(std::size_t i) const {
-    TNodeItem* c = FFirst;
+    TNodeItem* c = FirstChild();
     for (; c && i > 0; --i) c = c->Next;
     return c;
 }
 
 std::size_t TNodeItem::ChildCount() const {
     std::size_t n = 0;
-    for (const TNodeItem* c = FFirst; c; c = c->Next) ++n;
+    for (const TNodeItem* c = FirstChild(); c; c = c->Next) ++n;
     return n;
+}
+
+void TNodeItem::Fold(const TNodeItem& Source) {
+    const TNodeItem& source = Source.FoldSource();  // never a chain of folds
+    if (FFirst || !source.FFirst) throw std::logic_error("only a childless node folds, over a node with children");
+    FFirst = const_cast<TNodeItem*>(&source);
+    FFolded = true;
+}
+
+TNodeItem* TNodeItem::Unfold() const {
+    auto* self = const_cast<TNodeItem*>(this);
+    const TNodeItem& source = *FFirst;
+    // Numbers are offsets from the source's, in 32-bit arithmetic either way.
+    const uint32_t shift = Number - source.Number;
+    TNodeItem* first = nullptr;
+    TNodeItem* last = nullptr;
+    try {
+        for (const TNodeItem* c = source.FFirst; c; c = c->Next) {
+            TNodeItem* copy = c->CopyAlone();
+            if (!copy) throw std::logic_error(std::string("a folded node's children include a ") + c->ClassName() +
+                                              ", which cannot be copied");
+            copy->Number = c->Number + shift;
+            copy->Parent = self;
+            (last ? last->Next : first) = copy;
+            last = copy;
+            if (c->FFirst) {
+                copy->FFirst = const_cast<TNodeItem*>(&c->FoldSource());
+                copy->FFolded = true;
+            }
+        }
+    } catch (...) {
+        for (TNodeItem* c = first; c;) {
+            TNodeItem* next = c->Next;
+            delete c;  // leaves or folded: none has children made
+            c = next;
+        }
+        throw;
+    }
+    self->FFolded = false;
+    self->FFirst = first;
+    return first;
 }
 
 TNodeCollection::~TNodeCollection() { Clear(); }
@@ -110,7 +152,7 @@ void TNodeCollection::Clear() {
     for (TNodeItem* root : FItems) {
         TNodeItem* n = root;
         for (;;) {
-            while (n->FFirst) n = n->FFirst;
+            while (n->FFirst && !n->FFolded) n = n->FFirst;  // a folded node has no children made
             if (n == root) {
                 delete n;
                 break;
@@ -167,6 +209,18 @@ uint32_t NumberTree(TNodeItem& Top) {
         return TWalkStep::Descend;
     });
     return next;
+}
+
+TNodeItem* NodeNumbered(TNodeItem& Top, uint32_t Number) {
+    TNodeItem* node = &Top;
+    while (node->Number != Number) {
+        if (Number < node->Number) return nullptr;
+        TNodeItem* c = node->FirstChild();
+        if (!c || Number < c->Number) return nullptr;
+        while (c->Next && c->Next->Number <= Number) c = c->Next;
+        node = c;
+    }
+    return node;
 }
 
 }  // namespace velmora

@@ -110,7 +110,8 @@ public:
 
     // True when the node has a child.
     bool HasChildren() const { return FFirst != nullptr; }
-    TNodeItem* FirstChild() const { return FFirst; }
+    // The first child; a folded node's children are made on the way (see Fold).
+    TNodeItem* FirstChild() const { return FFolded ? Unfold() : FFirst; }
     // The last child, child i (0-based) or nullptr, and the number of children: each
     // walks the sibling list, so a loop over the children follows Next instead.
     TNodeItem* LastChild() const;
@@ -124,6 +125,21 @@ public:
     // Pre-order number below the top of its tree (the top is 0), set by NumberTree.
     uint32_t Number = 0;
 
+    // Folds this node (childless, placed, numbered) over the children of Source: it
+    // stands for a copy of Source's subtree, numbered on from this node's number as
+    // Source's subtree is from Source's, that is made one level at a time the first time
+    // its children are asked for. Source has children and must stay in the tree unchanged
+    // as long as this node does. A tree with folded nodes is read by one thread at a time
+    // (reading makes nodes).
+    void Fold(const TNodeItem& Source);
+    // Is this node folded, its children not made yet?
+    bool Folded() const { return FFolded; }
+    // The node whose children a folded node's children copy (itself when not folded).
+    const TNodeItem& FoldSource() const { return FFolded ? *FFirst : *this; }
+    // A copy of this node's values, on the heap, in no tree; nullptr where the node
+    // cannot be copied (a folded node over it then cannot be unfolded: see Unfold).
+    virtual TNodeItem* CopyAlone() const { return nullptr; }
+
 protected:
     // A copy of a node's own values, for a node made again from the same tag: it starts
     // in no tree (no parent, siblings or children) and is placed like a new node.
@@ -131,9 +147,15 @@ protected:
 
 private:
     friend class TNodeCollection;
-    // Whether this node's memory is an arena's (set by Make). It stands in the four
-    // bytes after Number that the links' alignment leaves free.
+    // Makes the children of a folded node: copies of its source's children, each folded
+    // over the source's child when that has children. Returns the first.
+    TNodeItem* Unfold() const;
+
+    // Whether this node's memory is an arena's (set by Make), and whether it is folded
+    // (FFirst is then its source, not a child). They stand in the four bytes after
+    // Number that the links' alignment leaves free.
     bool FInArena = false;
+    bool FFolded = false;
 
 public:
     TNodeItem* Parent = nullptr;
@@ -172,9 +194,14 @@ private:
 // recursion); returns the number of nodes. A finished load numbers each of its roots.
 uint32_t NumberTree(TNodeItem& Top);
 
+// The node numbered Number in Top's subtree of a tree numbered in pre-order, or nullptr:
+// down through the child whose subtree holds the number at each level, unfolding only
+// the folded nodes on that path.
+TNodeItem* NodeNumbered(TNodeItem& Top, uint32_t Number);
+
 inline void TNodeItem::AddChild(TNodeItem* Item, TNodeItem* After) {
     Item->Parent = this;
-    TNodeItem* last = After ? After : FFirst;
+    TNodeItem* last = After ? After : FirstChild();
     if (!last) {
         FFirst = Item;
         return;

@@ -656,6 +656,15 @@ const FlatProperty* FindFlat(const FlatProperties& flat, std::string_view lower)
 
 }  // namespace
 
+TNodeItem* TXsdNode::CopyAlone() const { return Info().Clone ? Info().Clone(nullptr, *this) : nullptr; }
+
+TNodeItem* TSchema::CopyAlone() const {
+    auto* copy = TNodeItem::Make<TSchema>(nullptr);
+    copy->Properties.Share(Properties);
+    copy->Document = Document;
+    return copy;
+}
+
 std::string_view TXsdNode::SlotText(TTextSlot Slot) const {
     for (const TNodePropertyRec* r = Properties.end(); r != Properties.begin();) {
         --r;

@@ -189,6 +189,8 @@ public:
     virtual const TNodeClassInfo& Info() const { return ClassInfo; }
     const TNodeClassInfo* NodeClass() const override { return &ClassInfo; }
     const char* ClassName() const override { return Info().Name; }
+    // A copy by the class's copy function (heap), or nullptr where it has none.
+    TNodeItem* CopyAlone() const override;
 
     TNodePropertyArray Properties;
 
@@ -546,8 +548,11 @@ struct TRepeatedWalks {
         uint32_t Begin;            // the pre-order number of the repeat's first node
         uint32_t FirstBegin;       // the same for the walk it repeats
         uint32_t Nodes;            // the nodes of either walk; 0: no repeat after all
-        uint32_t At;               // where the repeat's nodes start in Nodes
+        uint32_t At;               // where the repeat's nodes start in Nodes, or kFolded
     };
+    // The At of a repeat whose include is folded over the walk it repeats (see
+    // TNodeItem::Fold): its nodes are made when asked for, and noted nowhere.
+    static constexpr uint32_t kFolded = UINT32_MAX;
     std::vector<TWalk> Walks;  // in the pre-order of their includes
     // The nodes of every repeat in pre-order, numbers Begin on at At on (a repeat inside
     // another lies in the other's run).
@@ -561,6 +566,9 @@ public:
     // A schema stands for one loaded document: never copied, always made afresh.
     TSchema(const TSchema&) = delete;
     VELMORA_NODE_CLASS(TSchema)
+    // A schema for the same document, made as a walk of it would make it (its attribute
+    // records shared): what the reader sets on the main document's schema stays there.
+    TNodeItem* CopyAlone() const override;
 
     // The loaded document this schema element stands in (its identity only; null for a
     // tree built by hand): a document included along several paths stands in the tree

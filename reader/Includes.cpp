@@ -11,6 +11,7 @@
 // Cycles: a document already being walked in the current chain (itself or an
 // including document) is not walked again; its include node stays, empty. Met again
 // outside the chain, a document is walked again.
+#include <algorithm>
 #include <string>
 
 #include "model/Limits.h"
@@ -43,7 +44,7 @@ ELimitError TXmlSchema::WalkLimitError(const std::string& Name) const {
                        " included and imported documents (the walk limit) at " + HideUserInfo(Name));
 }
 
-void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName) {
+void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName, bool Opens) {
     const bool isImport = &node.Info() == &TImport::ClassInfo;
     std::string name;  // the document's path or URL: the file name of its walk
     Document* doc = IncludedDocument(isImport, node.SchemaLocation(), FileName, name);
@@ -56,14 +57,19 @@ void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view F
             ++FContextCuts;
         return;
     }
+    FDeepest = std::max(FDeepest, FDepth);
     if (FDepth >= limits::kMaxIncludeDepth)
         throw ELimitError("Includes and imports nest more than " + std::to_string(limits::kMaxIncludeDepth) +
                            " levels deep at " + HideUserInfo(name));
     if (++FWalks > FLoadLimits.MaxWalks) throw WalkLimitError(name);
     // A document walked cleanly before under the same name is walked again the same way
-    // when this walk is clean too: its nodes are noted as a repeat of that walk.
+    // when this walk is clean too: its nodes are noted as a repeat of that walk, or not
+    // made at all where the repeat is sure to be clean (folded).
     const bool repeat = doc->CleanLoad == FLoadId && doc->CleanName == name;
-    const std::size_t cuts = FContextCuts, escapes = FEscapes, nodes = FNodes;
+    if (repeat && !Opens && FoldRepeat(node, *doc)) return;
+    const std::size_t cuts = FContextCuts, escapes = FEscapes, nodes = FNodes, walks = FWalks;
+    const std::size_t deepest = FDeepest;
+    FDeepest = FDepth;
     std::size_t slot = 0;
     if (repeat) {
         if (!FRepeats) FRepeats = std::make_unique<TRepeatedWalks>();
@@ -76,6 +82,8 @@ void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view F
         const Document::TChainLink link(doc->Walking, FDepth);
         WalkTags(*doc, name, &node);
     }
+    const std::size_t deeper = FDeepest - FDepth;
+    FDeepest = std::max(deepest, FDeepest);
     const bool clean = FContextCuts == cuts && FEscapes == escapes;
     const std::size_t made = FNodes - nodes;
     if (repeat) {
@@ -86,7 +94,38 @@ void TXmlSchema::ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view F
         doc->CleanBegin = node.Number + 1;
         doc->CleanNodes = static_cast<uint32_t>(made);
         doc->CleanName = name;
+        // The include's children are this walk's nodes and no others when its tag is
+        // empty: a later walk may fold over them.
+        doc->CleanInclude = Opens ? nullptr : &node;
+        doc->CleanWalks = FWalks - walks;
+        doc->CleanDeeper = deeper;
     }
+}
+
+bool TXmlSchema::FoldRepeat(TXsdIdSchemaLoc& node, Document& doc) {
+    // The nodes of a repeat noted while they are made would miss those of a fold.
+    if (!FFoldRepeats || !doc.CleanInclude || FRecording) return false;
+    // The count comes first, as for a walk (see WalkTags).
+    if (doc.WalkedInLoad == FLoadId && !FCounted) CountFinalSize();
+    // The walk would meet the same includes at the same depths below this one, and cut
+    // none. A document it walks standing in the chain above would be one that leads back
+    // to this one (along that chain) other than through the main document: the clean
+    // walk would have met this one again below itself, and cut it. Past a limit, the
+    // walk is made, to fail where it fails. (The count has held the whole load's walks
+    // and nodes to their limits already; the depth depends on where the repeat stands.)
+    if (FDepth + doc.CleanDeeper >= limits::kMaxIncludeDepth || doc.CleanWalks > FLoadLimits.MaxWalks - FWalks ||
+        doc.CleanNodes > FLoadLimits.MaxNodes - std::min(FNodes, FLoadLimits.MaxNodes))
+        return false;
+    if (FControl) FControl->ThrowIfCancelled();
+    node.Fold(*doc.CleanInclude);
+    FNextNumber += doc.CleanNodes;
+    FNodes += doc.CleanNodes;
+    FWalks += doc.CleanWalks;
+    FDeepest = std::max(FDeepest, FDepth + doc.CleanDeeper);
+    if (!FRepeats) FRepeats = std::make_unique<TRepeatedWalks>();
+    FRepeats->Walks.push_back({&node, node.Number + 1, doc.CleanBegin, doc.CleanNodes, TRepeatedWalks::kFolded});
+    if (FControl) FControl->Nodes.store(FNodes, std::memory_order_relaxed);
+    return true;
 }
 
 template <class TRead>

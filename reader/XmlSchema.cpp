@@ -821,6 +821,7 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FRecording = 0;
     FContextCuts = 0;
     FEscapes = 0;
+    FDeepest = 0;
     FDocumentBytes = 0;
     FHttpClient->BeginLoad();
     FSource->BeginLoad();
@@ -864,8 +865,10 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
         // stand) follow its document's nodes below it: its subtree is then more than
         // the repeat, which is dropped.
         if (FRepeats && !schema->Next) {
+            // (A folded include has no children of its own: its tag is empty.)
             std::erase_if(FRepeats->Walks, [](const TRepeatedWalks::TWalk& w) {
-                return w.Nodes == 0 || w.Include->LastChild()->Number >= w.Begin + w.Nodes;
+                return w.Nodes == 0 ||
+                       (w.At != TRepeatedWalks::kFolded && w.Include->LastChild()->Number >= w.Begin + w.Nodes);
             });
             if (!FRepeats->Walks.empty()) schema->Repeats = std::move(FRepeats);
         }
@@ -922,12 +925,12 @@ void TXmlSchema::WalkTags(Document& doc, std::string_view FileName, TNodeItem* S
             case TTagKind::tagOpen:
                 walk.Opened.push_back(action.Class != nullptr);
                 if (action.Class) {
-                    current = CreateNode(walk, current, *action.Class, tag, once = nullptr);
+                    current = CreateNode(walk, current, *action.Class, tag, once = nullptr, true);
                     walk.Last = nullptr;
                 }
                 break;
             case TTagKind::tagEmpty:
-                if (action.Class) walk.Last = CreateNode(walk, current, *action.Class, tag, once = nullptr);
+                if (action.Class) walk.Last = CreateNode(walk, current, *action.Class, tag, once = nullptr, false);
                 break;
             case TTagKind::tagClose:
                 if (!walk.Opened.empty()) {
@@ -967,7 +970,8 @@ void TXmlSchema::WalkSteps(Walk& walk, Document& doc, std::size_t First, TNodeIt
         }
         const TTagSpan span = doc.Tags[step.Tag];
         TXsdNode* node =
-            CreateNode(walk, current, *step.Class, text.substr(span.Offset, span.Length), KeepMade ? doc.Made[i] : (once = nullptr));
+            CreateNode(walk, current, *step.Class, text.substr(span.Offset, span.Length), KeepMade ? doc.Made[i] : (once = nullptr),
+                       step.Opens);
         if (step.Opens) {
             current = node;
             walk.Last = nullptr;
@@ -1011,12 +1015,12 @@ void TXmlSchema::ThrowMemoryBudget(std::string_view FileName) const {
 }
 
 TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
-                                 TXsdNode*& Made) {
+                                 TXsdNode*& Made, bool Opens) {
     if (++FNodes > FLoadLimits.MaxNodes)
         throw ELimitError("The tree grows past " + std::to_string(FLoadLimits.MaxNodes) + " nodes (the node limit) in " +
                           HideUserInfo(walk.FileName));
     try {
-        return MakeNode(walk, Parent, cls, tag, Made);
+        return MakeNode(walk, Parent, cls, tag, Made, Opens);
     } catch (const TNodeArena::ELimitReached&) {
         // The arena holds the nodes against what the documents left of the budget.
         ThrowMemoryBudget(walk.FileName);
@@ -1024,7 +1028,7 @@ TXsdNode* TXmlSchema::CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClass
 }
 
 TXsdNode* TXmlSchema::MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
-                               TXsdNode*& Made) {
+                               TXsdNode*& Made, bool Opens) {
     if (FControl && FNodes % 4096 == 0) {
         FControl->Nodes.store(FNodes, std::memory_order_relaxed);
         FControl->ThrowIfCancelled();
@@ -1059,7 +1063,7 @@ TXsdNode* TXmlSchema::MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassIn
     if (!Made) Made = node;
     if (&cls == &TSchema::ClassInfo) static_cast<TSchema*>(node)->Document = walk.Doc;
     if (&cls == &TInclude::ClassInfo || &cls == &TImport::ClassInfo)
-        ResolveSchemaLocation(static_cast<TXsdIdSchemaLoc&>(*node), walk.FileName);
+        ResolveSchemaLocation(static_cast<TXsdIdSchemaLoc&>(*node), walk.FileName, Opens);
     return node;
 }
 

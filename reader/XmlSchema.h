@@ -104,6 +104,12 @@ struct TDocumentCache::Document {
     uint32_t CleanBegin = 0;
     uint32_t CleanNodes = 0;
     std::string CleanName;
+    // Where a later walk may fold over it instead (see TXmlSchema::FoldRepeat): the
+    // include or import it stands below, null when that node also has children of its
+    // own; the walks below it, and how much deeper than its include they went.
+    TNodeItem* CleanInclude = nullptr;
+    std::size_t CleanWalks = 0;
+    std::size_t CleanDeeper = 0;
     bool Walking = false;       // a walk of it is under way: including it again is a cycle
     bool Counting = false;      // the same for the count of the load's final size
 
@@ -190,6 +196,10 @@ public:
     std::string NodeTree() const;
 
     void SetLoadLimits(const TLoadLimits& Limits) { FLoadLimits = Limits; }
+    // Whether a walk that repeats an earlier one, and is sure to make the same nodes, is
+    // folded over it (see TNodeItem::Fold): its nodes are made only when read. On by
+    // default; off, every walk makes its nodes.
+    void SetFoldRepeats(bool Fold) { FFoldRepeats = Fold; }
     // Loads poll Control's cancel request (between documents, every few thousand nodes
     // and during fetches) and count into it; null (the default) when no one watches.
     // Control must outlive the loads.
@@ -246,14 +256,20 @@ private:
     // raises the budget's ELimitError naming FileName.
     void ChargeMemory(std::size_t Bytes, std::string_view FileName);
     [[noreturn]] void ThrowMemoryBudget(std::string_view FileName) const;
+    // Opens: the tag takes the tags up to its closing tag (the node may get children of
+    // its own).
     TXsdNode* CreateNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
-                         TXsdNode*& Made);
+                         TXsdNode*& Made, bool Opens);
     // CreateNode past the node limit's check: makes the node and places it.
     TXsdNode* MakeNode(Walk& walk, TNodeItem* Parent, const TNodeClassInfo& cls, std::string_view tag,
-                       TXsdNode*& Made);
+                       TXsdNode*& Made, bool Opens);
     // Hook: include and import nodes are resolved here, the moment they are made,
     // before the walk goes on (their documents are walked below them).
-    void ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName);
+    void ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName, bool Opens);
+    // A repeat of doc's clean walk below node that is sure to be clean and within the
+    // limits: node is folded over the first walk's include (see TNodeItem::Fold) and the
+    // load counts on as if it had walked it. False, changing nothing, where it is not sure.
+    bool FoldRepeat(TXsdIdSchemaLoc& node, Document& doc);
     // The document an include or import names (nullptr for an import without a
     // location), loaded once per load; Name gets its path or URL. A location whose
     // reading failed during the count below fails again with the same error.
@@ -316,6 +332,9 @@ private:
     uint32_t FRecording = 0;
     std::size_t FContextCuts = 0;
     std::size_t FEscapes = 0;
+    // The deepest include met so far (see FoldRepeat).
+    std::size_t FDeepest = 0;
+    bool FFoldRepeats = true;
     // This load, among all loads of the process (a document's Made belongs to one load).
     uint64_t FLoadId = 0;
     // Includes and imports walked and nodes made in this load, against their limits.

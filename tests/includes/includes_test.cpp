@@ -503,34 +503,47 @@ TEST(LocalIncludes, RepeatedWalksAreNotedWhenTheyMakeTheSameNodes) {
     dir.Write("sub/other.xsd", Schema(""));
     struct Case {
         std::string File;
-        std::vector<std::string> Repeats;  // the locations of the repeats' includes, in pre-order
+        // The locations of the repeats' includes, in pre-order, each with whether it is
+        // folded; the same with folding off (every repeat's nodes made and noted).
+        std::vector<std::pair<std::string, bool>> Repeats, Unfolded;
     };
     const std::vector<Case> cases = {
-        {"family.xsd", {"common.xsd", "base.xsd", "common.xsd"}},
-        {"circle.xsd", {}},
-        {"crossing.xsd", {}},
-        {"climbs.xsd", {}},
-        {"names.xsd", {}},
+        // A repeat of base.xsd folds, and holds its walk's repeat of common.xsd unmade.
+        {"family.xsd",
+         {{"common.xsd", true}, {"base.xsd", true}},
+         {{"common.xsd", false}, {"base.xsd", false}, {"common.xsd", false}}},
+        {"circle.xsd", {}, {}},
+        {"crossing.xsd", {}, {}},
+        {"climbs.xsd", {}, {}},
+        {"names.xsd", {}, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.File);
+    for (const Case& c : cases)
+    for (const bool fold : {true, false}) {
+        SCOPED_TRACE(c.File + (fold ? "" : ", folding off"));
         TXmlSchema schema;
+        schema.SetFoldRepeats(fold);
         LoadFile(schema, dir / c.File);
         TSchema* main = schema.MainSchema();
         ASSERT_NE(main, nullptr);
         const TRepeatedWalks* repeats = main->Repeats.get();
-        std::vector<std::string> locations;
+        std::vector<std::pair<std::string, bool>> locations;
         if (repeats) {
-            const std::vector<TNodeItem*> all = NodesBelow(*main);
             for (const TRepeatedWalks::TWalk& w : repeats->Walks) {
                 const auto* include = dynamic_cast<const TXsdIdSchemaLoc*>(w.Include);
                 ASSERT_NE(include, nullptr);
-                locations.emplace_back(include->SchemaLocation());
-                // The repeat's nodes as noted are the nodes below its include, in order...
+                locations.emplace_back(include->SchemaLocation(), w.At == TRepeatedWalks::kFolded);
+            }
+            const std::vector<TNodeItem*> all = NodesBelow(*main);
+            for (const TRepeatedWalks::TWalk& w : repeats->Walks) {
+                const auto* include = dynamic_cast<const TXsdIdSchemaLoc*>(w.Include);
+                // The repeat's nodes (as noted, unless folded) are the nodes below its
+                // include, in order...
                 const std::vector<TNodeItem*> below = NodesBelow(*w.Include);
                 ASSERT_EQ(below.size(), w.Nodes);
-                ASSERT_LE(w.At + w.Nodes, repeats->Nodes.size());
-                EXPECT_TRUE(std::equal(below.begin(), below.end(), repeats->Nodes.begin() + w.At));
+                if (w.At != TRepeatedWalks::kFolded) {
+                    ASSERT_LE(w.At + w.Nodes, repeats->Nodes.size());
+                    EXPECT_TRUE(std::equal(below.begin(), below.end(), repeats->Nodes.begin() + w.At));
+                }
                 EXPECT_EQ(below.front()->Number, w.Begin);
                 // ...and the walk it repeats stands earlier below the include of the same
                 // location, with nodes of the same classes and values.
@@ -540,9 +553,15 @@ TEST(LocalIncludes, RepeatedWalksAreNotedWhenTheyMakeTheSameNodes) {
                 EXPECT_EQ(dynamic_cast<TXsdIdSchemaLoc*>(first)->SchemaLocation(), include->SchemaLocation());
                 EXPECT_EQ(NodeValues(*first), NodeValues(*const_cast<TNodeItem*>(w.Include)));
                 EXPECT_NE(first, w.Include);
+                // A folded repeat, made, is its walk node for node.
+                if (w.At == TRepeatedWalks::kFolded)
+                    for (uint32_t k = 0; k < w.Nodes; ++k) {
+                        EXPECT_EQ(below[k]->Number, w.Begin + k);
+                        EXPECT_EQ(NodeValues(*below[k]), NodeValues(*all[w.FirstBegin - 1 + k]));
+                    }
             }
         }
-        EXPECT_EQ(locations, c.Repeats);
+        EXPECT_EQ(locations, fold ? c.Repeats : c.Unfolded);
     }
 }
 
@@ -605,9 +624,24 @@ TEST(LocalIncludes, LookupsAcrossRepeatsFindTheNodesOfTheirOwnPlace) {
                 out.push_back(number(index.Declaration(TElement::ClassInfo, name)));
                 out.push_back(number(index.Declaration(TXsdIdNameRef::ClassInfo, name)));
             }
+            return out;
+        };
+        // A location in a folded repeat is given as the node of the walk it repeats: the
+        // same values, at the same distance from the top.
+        auto locations = [&](TGenerationContext& ctx, TNodeItem& root) {
+            std::vector<std::string> out;
+            // Documents by the order they are first met in (each load has its own).
+            std::map<const void*, std::size_t> documents;
+            auto document = [&](const void* d) {
+                return std::to_string(documents.emplace(d, documents.size()).first->second);
+            };
             ForEachLocation(ctx, root, [&](TXsdIdSchemaLoc& location, TNodeItem& in) {
-                out.push_back(number(&location));
-                out.push_back(number(&in));
+                std::size_t depth = 0;
+                for (const TNodeItem* p = &location; p; p = p->Parent) ++depth;
+                auto* inSchema = dynamic_cast<TSchema*>(&in);
+                out.push_back(NodeValues(location).front() + " of " + document(location.Document) + " at depth " +
+                              std::to_string(depth) + " in " + document(inSchema ? inSchema->Document : nullptr) +
+                              (location.Parent == &root ? " directly" : ""));
             });
             return out;
         };
@@ -616,6 +650,7 @@ TEST(LocalIncludes, LookupsAcrossRepeatsFindTheNodesOfTheirOwnPlace) {
             SCOPED_TRACE("root " + std::to_string(i));
             const std::vector<long> a = answers(ctxWith, *nodesWith[i]);
             EXPECT_EQ(a, answers(ctxWithout, *nodesWithout[i]));
+            EXPECT_EQ(locations(ctxWith, *nodesWith[i]), locations(ctxWithout, *nodesWithout[i]));
             // Answers name nodes of this root's own subtree (a repeat's, not the walk it repeats).
             for (std::size_t k = 1; k < a.size(); ++k)
                 if (a[k] >= 0) {
@@ -685,6 +720,59 @@ TEST(LocalIncludes, NestingDeeperThanTheLimitEndsTheLoad) {
     // One level less loads.
     TXmlSchema shorter;
     EXPECT_EQ(ErrorOf([&] { LoadFile(shorter, dir / "d1.xsd"); }), "");
+}
+
+TEST(LocalIncludes, AFoldedRepeatFailsWhereItsWalkWouldFail) {
+    // A repeat is folded only when its walk is sure to stay within the limits: past one,
+    // the load fails with the message of a load that makes every walk.
+    TempDir dir;
+    // d.xsd includes a chain three documents deep; its repeat stands deeper than its
+    // first walk, below a chain of its own.
+    dir.Write("d.xsd", Schema(Include("e1.xsd") + kElement));
+    dir.Write("e1.xsd", Schema(Include("e2.xsd")));
+    dir.Write("e2.xsd", Schema(Include("e3.xsd")));
+    dir.Write("e3.xsd", Schema(kComplexType));
+    const std::size_t chain = limits::kMaxIncludeDepth - 3;
+    for (std::size_t i = 0; i < chain; ++i)
+        dir.Write("c" + std::to_string(i) + ".xsd",
+                  Schema(Include(i + 1 < chain ? "c" + std::to_string(i + 1) + ".xsd" : "d.xsd")));
+    const std::string deep = dir.Write("deep.xsd", Schema(Include("d.xsd") + Include("c0.xsd")));
+    const std::string twice = dir.Write("twice.xsd", Schema(Include("d.xsd") + Include("d.xsd")));
+    struct Case {
+        const char* Name;
+        std::string File;
+        std::size_t MaxWalks, MaxNodes;
+    };
+    const TLoadLimits defaults;
+    const std::vector<Case> cases = {
+        {"too deep", deep, defaults.MaxWalks, defaults.MaxNodes},
+        {"too many walks", twice, 7, defaults.MaxNodes},
+        {"too many nodes", twice, defaults.MaxWalks, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string errors[2];
+        for (const bool fold : {true, false}) {
+            TXmlSchema schema;
+            schema.SetFoldRepeats(fold);
+            TLoadLimits limits;
+            limits.MaxWalks = c.MaxWalks;
+            limits.MaxNodes = c.MaxNodes;
+            schema.SetLoadLimits(limits);
+            errors[fold] = ErrorOf([&] { LoadFile(schema, c.File); });
+        }
+        EXPECT_NE(errors[true], "");
+        EXPECT_EQ(errors[true], errors[false]);
+    }
+    // Within the limits, the repeat of twice.xsd folds.
+    TXmlSchema schema;
+    TLoadLimits limits;
+    limits.MaxWalks = 8;  // two walks of four documents
+    limits.MaxNodes = 23;  // the main schema, two includes and two walks of ten nodes
+    schema.SetLoadLimits(limits);
+    schema.LoadNodes(NormalizeLineBreaks(ReadFileBytes(twice)), twice);
+    ASSERT_TRUE(schema.MainSchema()->Repeats);
+    EXPECT_TRUE(schema.MainSchema()->Child(1)->Folded());
 }
 
 // ---------------------------------------------------------------------------

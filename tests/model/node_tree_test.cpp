@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "model/CustomTree.h"
 #include "model/Limits.h"
+#include "model/Walk.h"
 #include "model/XsTree.h"
 
 using namespace velmora;
@@ -144,6 +147,100 @@ TEST(NodeTree, DeepTreesListAndFreeWithoutRecursion) {
         t.root.Clear();
         EXPECT_EQ(t.root.Count(), 0u);
     }
+}
+
+// The class names and numbers of Top's subtree, one line per node, in pre-order.
+std::vector<std::string> NumberedListing(const TNodeItem& Top) {
+    std::vector<std::string> out;
+    WalkTree(Top, [&](TNodeItem& n, uint32_t depth) {
+        out.push_back(std::to_string(depth) + " " + n.ClassName() + " " + std::to_string(n.Number));
+        return TWalkStep::Descend;
+    });
+    return out;
+}
+
+// A folded node stands for a copy of its source's subtree, numbered on from its own
+// number, made one level at a time as it is read.
+TEST(NodeTree, AFoldedNodeReadsAsACopyOfItsSourceNumberedFromItself) {
+    Tree t;
+    auto* top = t.Add<TSchema>();
+    auto* first = t.Add<TInclude>(top);
+    auto* schema = t.Add<TSchema>(first);
+    auto* type = t.Add<TComplexType>(schema);
+    t.Add<TElement>(t.Add<TSequence>(type));
+    t.Add<TAttribute>(type);
+    t.Add<TElement>(schema);
+    auto* second = t.Add<TInclude>(top);
+    auto* third = t.Add<TInclude>(top);
+    auto* last = t.Add<TElement>(top);
+    NumberTree(*top);  // first 1, its subtree 2..7, second 8, third 9
+    const uint32_t size = 6;
+    third->Number = second->Number + 1 + size;
+    last->Number = third->Number + 1 + size;
+    EXPECT_THROW(first->Fold(*second), std::logic_error);  // a node with children folds over nothing
+    EXPECT_THROW(last->Fold(*second), std::logic_error);   // nor over a node without children
+    second->Fold(*first);
+    third->Fold(*second);  // over the source of a fold: its source
+    EXPECT_TRUE(second->Folded() && second->HasChildren());
+    EXPECT_EQ(&third->FoldSource(), first);
+    // A node found by number unfolds only the path to it: the type's siblings stay folded.
+    TNodeItem* deep = NodeNumbered(*top, third->Number + 4);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_STREQ(deep->ClassName(), "TElement");
+    EXPECT_EQ(deep->Parent->Parent->Parent->Parent, third);
+    EXPECT_FALSE(third->Folded());
+    EXPECT_TRUE(second->Folded());
+    EXPECT_TRUE(third->FirstChild()->FirstChild()->Next->Next == nullptr);  // the schema's two children
+    EXPECT_FALSE(third->FirstChild()->FirstChild()->Folded());
+    EXPECT_EQ(NodeNumbered(*top, last->Number), last);
+    EXPECT_EQ(NodeNumbered(*top, last->Number + 1), nullptr);
+    // Read whole, each fold lists as its source, numbered as a tree made whole would be.
+    std::vector<std::string> expected = NumberedListing(*first);
+    for (std::string& line : expected) {
+        const std::size_t at = line.rfind(' ') + 1;
+        line = line.substr(0, at) + std::to_string(std::stoul(line.substr(at)) + size + 1);
+    }
+    EXPECT_EQ(NumberedListing(*second), expected);
+    EXPECT_NE(second->FirstChild(), first->FirstChild());  // copies, not the source's nodes
+    uint32_t next = 1;
+    WalkTree(*top, [&](TNodeItem& n, uint32_t) {
+        EXPECT_EQ(n.Number, next++);
+        return TWalkStep::Descend;
+    });
+}
+
+TEST(NodeTree, FoldsOfDeepTreesUnfoldAndFreeWithoutRecursion) {
+    Tree t;
+    auto* top = t.Add<TSchema>();
+    auto* source = t.Add<TInclude>(top);
+    TNodeItem* parent = source;
+    for (int i = 0; i < 100000; ++i) parent = t.Add<TElement>(parent);
+    auto* whole = t.Add<TInclude>(top);
+    auto* half = t.Add<TInclude>(top);
+    NumberTree(*top);
+    half->Number = whole->Number + 1 + 100000;  // as a load numbers on past a fold
+    whole->Fold(*source);
+    half->Fold(*source);
+    EXPECT_EQ(NumberedListing(*whole).size(), 100000u);
+    // Half read: the rest stays folded when the tree is freed.
+    TNodeItem* middle = NodeNumbered(*top, half->Number + 50000);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_TRUE(middle->Folded());
+    t.root.Clear();
+    EXPECT_EQ(t.root.Count(), 0u);
+}
+
+// A node that cannot be copied (a bare tree node) leaves a fold over it folded.
+TEST(NodeTree, AFoldOverANodeThatCannotBeCopiedStaysFolded) {
+    Tree t;
+    auto* top = t.Add<TSchema>();
+    auto* source = t.Add<TInclude>(top);
+    t.Add<TElement>(source);
+    t.root.AddChild(new TNodeItem(), source);
+    auto* fold = t.Add<TInclude>(top);
+    fold->Fold(*source);
+    EXPECT_THROW(fold->FirstChild(), std::logic_error);
+    EXPECT_TRUE(fold->Folded());
 }
 
 // A class test answers from the class's chain: for every class made from a tag and every
