@@ -175,9 +175,11 @@ struct TLoadIndex {
     };
     std::vector<TRepeat> Repeats;
     const std::vector<TNodeItem*>* RepeatNodes = nullptr;
+    // Finds the nodes of folded repeats, which are made as they are asked for.
+    mutable TNodeFinder Finder;
 
     TNodeItem* RepeatNode(const TRepeat& Repeat, uint32_t Number) const {
-        if (Repeat.At == TRepeatedWalks::kFolded) return NodeNumbered(*Repeat.Include, Number);
+        if (Repeat.At == TRepeatedWalks::kFolded) return Finder.Find(*Repeat.Include, Number);
         return (*RepeatNodes)[Repeat.At + (Number - Repeat.Begin)];
     }
     // The repeat passed over that holds the number, or null.
@@ -537,7 +539,7 @@ TXsdIdNameRef* TSchemaIndex::Declaration(const TNodeClassInfo& NodeClass, std::s
 }
 
 TNodeItem* TSchemaIndex::RootNode() const {
-    if (!Root && Within) Root = NodeNumbered(*Within, First - 1);
+    if (!Root && Within) Root = Load->Finder.Find(*Within, First - 1);
     return Root;
 }
 
@@ -571,8 +573,8 @@ void ForEachLocation(TGenerationContext& Ctx, TNodeItem& Root,
     // A root in a folded repeat has its own nodes read (made where they are not yet).
     for (; at != load.Locations.end() && at->Number < range.Last; ++at)
         if (range.Within)
-            Visit(*static_cast<TXsdIdSchemaLoc*>(NodeNumbered(*range.Within, at->Number)),
-                  *NodeNumbered(*range.Within, at->InNumber));
+            Visit(*static_cast<TXsdIdSchemaLoc*>(load.Finder.Find(*range.Within, at->Number)),
+                  *load.Finder.Find(*range.Within, at->InNumber));
         else
             Visit(*at->Node, *at->In);
 }

@@ -1,5 +1,6 @@
 #include "model/CustomTree.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -168,13 +169,13 @@ void TNodeCollection::Clear() {
 }
 
 // Calls visit(item, depth) for every node below the collection, in listing order: each
-// item, then the tree's walk below it (model/Walk.h).
+// item, then the tree's walk below it (model/Walk.h), folds read in their sources' place.
 template <class Visit>
 static void ForEachListed(const TNodeCollection& coll, int32_t depth, Visit&& visit) {
     for (std::size_t i = 0; i < coll.Count(); ++i) {
         const TNodeItem* item = coll.Items(i);
         visit(item, depth);
-        WalkTree(*item, [&](const TNodeItem& node, uint32_t below) {
+        WalkAsWhole(*item, [&](const TNodeItem& node, uint32_t below) {
             visit(&node, depth + static_cast<int32_t>(below));
             return TWalkStep::Descend;
         });
@@ -211,16 +212,31 @@ uint32_t NumberTree(TNodeItem& Top) {
     return next;
 }
 
-TNodeItem* NodeNumbered(TNodeItem& Top, uint32_t Number) {
+TNodeItem* TNodeFinder::Find(TNodeItem& Top, uint32_t Number) {
     TNodeItem* node = &Top;
     while (node->Number != Number) {
         if (Number < node->Number) return nullptr;
         TNodeItem* c = node->FirstChild();
         if (!c || Number < c->Number) return nullptr;
-        while (c->Next && c->Next->Number <= Number) c = c->Next;
+        for (std::size_t walked = 0; c->Next && c->Next->Number <= Number; c = c->Next)
+            if (++walked == kWalkedChildren) {
+                c = ListedChild(*node, Number);
+                break;
+            }
         node = c;
     }
     return node;
+}
+
+TNodeItem* TNodeFinder::ListedChild(const TNodeItem& Parent, uint32_t Number) {
+    bool listed = false;
+    std::vector<TNodeItem*>& children = FChildren.Insert(&Parent, &listed).Second;
+    if (listed)
+        for (TNodeItem* c = Parent.FirstChild(); c; c = c->Next) children.push_back(c);
+    // The last child numbered Number or less (the first one is, or the search would not be here).
+    const auto after = std::upper_bound(children.begin(), children.end(), Number,
+                                        [](uint32_t n, const TNodeItem* c) { return n < c->Number; });
+    return *(after - 1);
 }
 
 }  // namespace velmora

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/FlatHash.h"
+
 namespace velmora {
 
 class TNodeCollection;
@@ -194,10 +196,24 @@ private:
 // recursion); returns the number of nodes. A finished load numbers each of its roots.
 uint32_t NumberTree(TNodeItem& Top);
 
-// The node numbered Number in Top's subtree of a tree numbered in pre-order, or nullptr:
-// down through the child whose subtree holds the number at each level, unfolding only
-// the folded nodes on that path.
-TNodeItem* NodeNumbered(TNodeItem& Top, uint32_t Number);
+// Finds nodes by number in a tree numbered in pre-order: down from a top through the
+// child whose subtree holds the number at each level, unfolding only the folded nodes
+// on that path. The children of a node with many are listed the first time they are
+// passed, and searched by halves from then on: the declarations of a large schema are
+// not walked along again for each node asked for. Good while the tree does not change.
+class TNodeFinder {
+public:
+    // The node numbered Number in Top's subtree, or nullptr.
+    TNodeItem* Find(TNodeItem& Top, uint32_t Number);
+
+private:
+    // Children walked along before they are listed.
+    static constexpr std::size_t kWalkedChildren = 32;
+    // Parent's child whose subtree holds Number, from its list of children.
+    TNodeItem* ListedChild(const TNodeItem& Parent, uint32_t Number);
+
+    TFlatHash<const TNodeItem*, std::vector<TNodeItem*>, std::hash<const TNodeItem*>> FChildren;
+};
 
 inline void TNodeItem::AddChild(TNodeItem* Item, TNodeItem* After) {
     Item->Parent = this;

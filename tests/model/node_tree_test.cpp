@@ -184,7 +184,8 @@ TEST(NodeTree, AFoldedNodeReadsAsACopyOfItsSourceNumberedFromItself) {
     EXPECT_TRUE(second->Folded() && second->HasChildren());
     EXPECT_EQ(&third->FoldSource(), first);
     // A node found by number unfolds only the path to it: the type's siblings stay folded.
-    TNodeItem* deep = NodeNumbered(*top, third->Number + 4);
+    TNodeFinder finder;
+    TNodeItem* deep = finder.Find(*top, third->Number + 4);
     ASSERT_NE(deep, nullptr);
     EXPECT_STREQ(deep->ClassName(), "TElement");
     EXPECT_EQ(deep->Parent->Parent->Parent->Parent, third);
@@ -192,8 +193,8 @@ TEST(NodeTree, AFoldedNodeReadsAsACopyOfItsSourceNumberedFromItself) {
     EXPECT_TRUE(second->Folded());
     EXPECT_TRUE(third->FirstChild()->FirstChild()->Next->Next == nullptr);  // the schema's two children
     EXPECT_FALSE(third->FirstChild()->FirstChild()->Folded());
-    EXPECT_EQ(NodeNumbered(*top, last->Number), last);
-    EXPECT_EQ(NodeNumbered(*top, last->Number + 1), nullptr);
+    EXPECT_EQ(finder.Find(*top, last->Number), last);
+    EXPECT_EQ(finder.Find(*top, last->Number + 1), nullptr);
     // Read whole, each fold lists as its source, numbered as a tree made whole would be.
     std::vector<std::string> expected = NumberedListing(*first);
     for (std::string& line : expected) {
@@ -207,6 +208,37 @@ TEST(NodeTree, AFoldedNodeReadsAsACopyOfItsSourceNumberedFromItself) {
         EXPECT_EQ(n.Number, next++);
         return TWalkStep::Descend;
     });
+}
+
+// The listing reads folds, folds within their sources included, in their sources'
+// place: it lists what the unfolded tree lists, and makes nothing.
+TEST(NodeTree, TheListingReadsFoldsWithoutUnfoldingThem) {
+    Tree t;
+    auto* top = t.Add<TSchema>();
+    auto* first = t.Add<TInclude>(top);
+    t.Add<TElement>(t.Add<TSequence>(t.Add<TComplexType>(t.Add<TSchema>(first))));
+    auto* second = t.Add<TInclude>(top);
+    auto* schema = t.Add<TSchema>(second);
+    auto* inner = t.Add<TInclude>(schema);  // a fold inside the source of another
+    t.Add<TElement>(schema);
+    auto* third = t.Add<TInclude>(top);
+    auto* fourth = t.Add<TInclude>(top);
+    t.Add<TAttribute>(top);
+    inner->Fold(*first);
+    third->Fold(*second);
+    fourth->Fold(*first);
+    const std::string folded = t.root.TreeText(0);
+    EXPECT_TRUE(inner->Folded() && third->Folded() && fourth->Folded());
+    WalkTree(*top, [](TNodeItem&, uint32_t) { return TWalkStep::Descend; });  // unfolds every fold
+    EXPECT_FALSE(inner->Folded() || third->Folded() || fourth->Folded());
+    EXPECT_EQ(folded, t.root.TreeText(0));
+    EXPECT_EQ(folded,
+              "TSchema\r\n-TInclude\r\n--TSchema\r\n---TComplexType\r\n----TSequence\r\n-----TElement\r\n"
+              "-TInclude\r\n--TSchema\r\n---TInclude\r\n----TSchema\r\n-----TComplexType\r\n------TSequence\r\n"
+              "-------TElement\r\n---TElement\r\n"
+              "-TInclude\r\n--TSchema\r\n---TInclude\r\n----TSchema\r\n-----TComplexType\r\n------TSequence\r\n"
+              "-------TElement\r\n---TElement\r\n"
+              "-TInclude\r\n--TSchema\r\n---TComplexType\r\n----TSequence\r\n-----TElement\r\n-TAttribute\r\n");
 }
 
 TEST(NodeTree, FoldsOfDeepTreesUnfoldAndFreeWithoutRecursion) {
@@ -223,11 +255,39 @@ TEST(NodeTree, FoldsOfDeepTreesUnfoldAndFreeWithoutRecursion) {
     half->Fold(*source);
     EXPECT_EQ(NumberedListing(*whole).size(), 100000u);
     // Half read: the rest stays folded when the tree is freed.
-    TNodeItem* middle = NodeNumbered(*top, half->Number + 50000);
+    TNodeItem* middle = TNodeFinder().Find(*top, half->Number + 50000);
     ASSERT_NE(middle, nullptr);
     EXPECT_TRUE(middle->Folded());
     t.root.Clear();
     EXPECT_EQ(t.root.Count(), 0u);
+}
+
+// Every node is found by its number, whether its parent's children are walked along or
+// listed (from the 32nd on), in a tree made whole and in a fold over it.
+TEST(NodeTree, TheFinderFindsEveryNodeByItsNumber) {
+    for (const int width : {1, 31, 32, 33, 1000}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        Tree t;
+        auto* top = t.Add<TSchema>();
+        auto* source = t.Add<TInclude>(top);
+        auto* schema = t.Add<TSchema>(source);
+        for (int i = 0; i < width; ++i) t.Add<TSequence>(t.Add<TComplexType>(schema));
+        auto* fold = t.Add<TInclude>(top);
+        const uint32_t count = NumberTree(*top);
+        fold->Fold(*source);
+        std::vector<TNodeItem*> byNumber{top};
+        WalkTree(*top, [&](TNodeItem& n, uint32_t) {
+            byNumber.push_back(&n);
+            return TWalkStep::Descend;
+        });
+        ASSERT_EQ(byNumber.size(), count + 2u * width + 1);  // the fold read whole: one more schema and its children
+        TNodeFinder finder;
+        // Twice: the second time from the lists the first made.
+        for (int pass = 0; pass < 2; ++pass)
+            for (uint32_t n = 0; n < byNumber.size(); ++n) EXPECT_EQ(finder.Find(*top, n), byNumber[n]) << n;
+        EXPECT_EQ(finder.Find(*top, static_cast<uint32_t>(byNumber.size())), nullptr);
+        EXPECT_EQ(finder.Find(*fold, 1), nullptr);  // below the top asked for: not there
+    }
 }
 
 // A node that cannot be copied (a bare tree node) leaves a fold over it folded.
