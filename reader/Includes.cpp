@@ -10,7 +10,8 @@
 //
 // Cycles: a document already being walked in the current chain (itself or an
 // including document) is not walked again; its include node stays, empty. Met again
-// outside the chain, a document is walked again.
+// outside the chain, a document is walked again, or its include is folded over the
+// include of its first walk where that is sure to give the same nodes (FoldRepeat).
 #include <algorithm>
 #include <string>
 
