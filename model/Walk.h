@@ -15,19 +15,20 @@ namespace velmora {
 // What a visitor wants after seeing a node.
 enum class TWalkStep { Descend, Skip, Stop };
 
-// Visits every node below Top (Top itself excluded) in pre-order. Visit(node, depth)
-// (depth 1 for Top's children) answers whether to enter the node's children, pass them
-// over, or end the walk. Returns false when the visitor stopped it.
-template <class Visit>
-bool WalkTree(const TNodeItem& Top, Visit&& visit) {
-    TNodeItem* node = Top.FirstChild();
+namespace walk_detail {
+
+// The pre-order walk below Top: FirstChild(node) gives the node's first child (or null),
+// Up(node) the node to go on from once node's subtree is done (its parent).
+template <class TNode, class First, class Up, class Visit>
+bool PreOrder(const TNodeItem* Top, First&& FirstChild, Up&& Climb, Visit&& visit) {
+    TNode* node = FirstChild(Top);
     uint32_t depth = 1;
     while (node) {
         switch (visit(*node, depth)) {
             case TWalkStep::Stop:
                 return false;
             case TWalkStep::Descend:
-                if (TNodeItem* child = node->FirstChild()) {
+                if (TNode* child = FirstChild(node)) {
                     node = child;
                     ++depth;
                     continue;
@@ -36,13 +37,26 @@ bool WalkTree(const TNodeItem& Top, Visit&& visit) {
             case TWalkStep::Skip:
                 break;
         }
-        while (node != &Top && !node->Next) {
-            node = node->Parent;
+        while (!node->Next) {
+            node = Climb(node);
             --depth;
+            if (node == Top) return true;
         }
-        node = node != &Top ? node->Next : nullptr;
+        node = node->Next;
     }
     return true;
+}
+
+}  // namespace walk_detail
+
+// Visits every node below Top (Top itself excluded) in pre-order. Visit(node, depth)
+// (depth 1 for Top's children) answers whether to enter the node's children, pass them
+// over, or end the walk. Returns false when the visitor stopped it.
+template <class Visit>
+bool WalkTree(const TNodeItem& Top, Visit&& visit) {
+    return walk_detail::PreOrder<TNodeItem>(
+        &Top, [](const TNodeItem* Node) { return Node->FirstChild(); },
+        [](const TNodeItem* Node) { return Node->Parent; }, visit);
 }
 
 // The same walk, reading each folded node's subtree (see TNodeItem::Fold) in its
@@ -52,41 +66,23 @@ bool WalkTree(const TNodeItem& Top, Visit&& visit) {
 template <class Visit>
 bool WalkAsWhole(const TNodeItem& Top, Visit&& visit) {
     std::vector<std::pair<const TNodeItem*, const TNodeItem*>> folds;  // each fold entered, and its source
-    auto firstChild = [&folds](const TNodeItem* Node) {
-        if (!Node->Folded()) return static_cast<const TNodeItem*>(Node->FirstChild());
-        folds.emplace_back(Node, &Node->FoldSource());
-        return static_cast<const TNodeItem*>(folds.back().second->FirstChild());  // a source has children
-    };
-    const TNodeItem* node = firstChild(&Top);
-    uint32_t depth = 1;
-    while (node) {
-        switch (visit(*node, depth)) {
-            case TWalkStep::Stop:
-                return false;
-            case TWalkStep::Descend:
-                if (const TNodeItem* child = firstChild(node)) {
-                    node = child;
-                    ++depth;
-                    continue;
-                }
-                break;
-            case TWalkStep::Skip:
-                break;
-        }
-        // Up to the next sibling of the node or of an ancestor; out of a source, back to its fold.
-        while (!node->Next) {
-            const TNodeItem* parent = node->Parent;
+    return walk_detail::PreOrder<const TNodeItem>(
+        &Top,
+        [&folds](const TNodeItem* Node) -> const TNodeItem* {
+            if (!Node->Folded()) return Node->FirstChild();
+            folds.emplace_back(Node, &Node->FoldSource());
+            return folds.back().second->FirstChild();  // a source has children
+        },
+        // Out of a source, back to its fold.
+        [&folds](const TNodeItem* Node) {
+            const TNodeItem* parent = Node->Parent;
             if (!folds.empty() && parent == folds.back().second) {
                 parent = folds.back().first;
                 folds.pop_back();
             }
-            --depth;
-            if (parent == &Top) return true;
-            node = parent;
-        }
-        node = node->Next;
-    }
-    return true;
+            return parent;
+        },
+        visit);
 }
 
 }  // namespace velmora
