@@ -200,7 +200,8 @@ uint32_t NumberTree(TNodeItem& Top);
 // child whose subtree holds the number at each level, unfolding only the folded nodes
 // on that path. The children of a node with many are listed the first time they are
 // passed, and searched by halves from then on: the declarations of a large schema are
-// not walked along again for each node asked for. Good while the tree does not change.
+// not walked along again for each node asked for. Good while no node's children change
+// (unfolding makes the children of a node that had none made: a list stays right).
 class TNodeFinder {
 public:
     // The node numbered Number in Top's subtree, or nullptr.

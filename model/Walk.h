@@ -18,7 +18,7 @@ enum class TWalkStep { Descend, Skip, Stop };
 namespace walk_detail {
 
 // The pre-order walk below Top: FirstChild(node) gives the node's first child (or null),
-// Up(node) the node to go on from once node's subtree is done (its parent).
+// Climb(node) the node to go on from once node's subtree is done (its parent).
 template <class TNode, class First, class Up, class Visit>
 bool PreOrder(const TNodeItem* Top, First&& FirstChild, Up&& Climb, Visit&& visit) {
     TNode* node = FirstChild(Top);

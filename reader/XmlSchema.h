@@ -268,7 +268,8 @@ private:
     void ResolveSchemaLocation(TXsdIdSchemaLoc& node, std::string_view FileName, bool Opens);
     // A repeat of doc's clean walk below node that is sure to be clean and within the
     // limits: node is folded over the first walk's include (see TNodeItem::Fold) and the
-    // load counts on as if it had walked it. False, changing nothing, where it is not sure.
+    // load counts on as if it had walked it. False where it is not sure: the walk is then
+    // made (the count of the load may have run first, as it would for the walk).
     bool FoldRepeat(TXsdIdSchemaLoc& node, Document& doc);
     // The document an include or import names (nullptr for an import without a
     // location), loaded once per load; Name gets its path or URL. A location whose
