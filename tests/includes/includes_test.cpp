@@ -616,7 +616,7 @@ TEST(LocalIncludes, LookupsAcrossRepeatsFindTheNodesOfTheirOwnPlace) {
         auto answers = [&](TGenerationContext& ctx, TNodeItem& root) {
             std::vector<long> out;
             const TSchemaIndex& index = IndexOf(ctx, root);
-            out.push_back(number(index.Root));
+            out.push_back(number(index.RootNode()));
             for (const std::string& name : names) {
                 out.push_back(number(index.NamedType(name)));
                 out.push_back(number(index.ComplexType(name)));
