@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "generator/GenerationContext.h"
 #include "generator/UnitAssembly.h"
 #include "bench/SyntheticSchema.h"
 #include "reader/XmlSchema.h"
@@ -95,13 +96,22 @@ void BM_GenerateUnit(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-// The whole conversion of a text already in memory.
+// The whole conversion of a text already in memory, as the command line makes it: the
+// text's line breaks converted in its own buffer, the load taking that buffer, the unit
+// kept as its pieces (which the command line writes out one after another).
 void BM_EndToEnd(benchmark::State& state) {
     const std::string& text = SchemaOf(state.range(0));
     for (auto _ : state) {
+        state.PauseTiming();
+        std::string copy = text;  // the file's bytes, as read
+        state.ResumeTiming();
+        velmora::NormalizeLineBreaksInPlace(copy);
         velmora::TXmlSchema schema;
-        schema.LoadNodes(velmora::NormalizeLineBreaks(text), "bench.xsd");
-        benchmark::DoNotOptimize(velmora::GenerateUnit(schema.MainSchema(), "bench.xsd", "Programmer", "Company"));
+        schema.LoadNodesOwned(std::move(copy), "bench.xsd");
+        velmora::TGenerationContext context(*schema.MainSchema());
+        const velmora::TUnitText unit = velmora::GenerateUnitText(context, *schema.MainSchema(), "bench.xsd", "Programmer",
+                                                                  "Company", velmora::TUnitOptions{});
+        benchmark::DoNotOptimize(unit.Size());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
