@@ -29,6 +29,7 @@
 #include <cstdint>
 #endif
 
+#include "model/HugePages.h"
 #include "model/Limits.h"
 #include "model/Text.h"
 #include "reader/FetchRoutes.h"
@@ -133,11 +134,17 @@ struct TKeptRun {
 };
 TKeptRun gLastRun;
 
-// Writes the pieces to the target file, or to standard output when there is none.
-bool WriteOut(const std::string& target, std::span<const std::string_view> pieces) {
+// Writes the pieces to the target file, or to standard output when there is none. The
+// pieces are not read again. After the run's last conversion (GiveBack), each one
+// written is given back to the system, whose cache of the file's pages (or the pipe's)
+// takes that memory instead of fresh pages. Earlier in a batch the next conversion
+// reuses the memory itself.
+bool WriteOut(const std::string& target, std::span<const std::string_view> pieces, bool GiveBack) {
     if (target.empty()) {
-        for (std::string_view piece : pieces)
+        for (std::string_view piece : pieces) {
             if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) break;
+            if (GiveBack) velmora::GiveBackPages(piece.data(), piece.size());  // written, or in stdout's buffer
+        }
         if (std::ferror(stdout) || std::fflush(stdout) != 0) {
             Fail("", std::string("cannot write to standard output: ") + std::strerror(errno));
             return false;
@@ -145,7 +152,8 @@ bool WriteOut(const std::string& target, std::span<const std::string_view> piece
         return true;
     }
     try {
-        velmora::WriteFileAtomically(target, pieces);
+        velmora::WriteFileAtomically(target, pieces,
+                                     GiveBack ? velmora::TWrittenPieces::GivenBack : velmora::TWrittenPieces::Kept);
     } catch (const std::exception& e) {
         Fail("", e.what());
         return false;
@@ -207,7 +215,7 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
         Fail(path, kEmptyResult);
         return false;
     }
-    const bool written = WriteOut(target, result.Pieces());
+    const bool written = WriteOut(target, result.Pieces(), last);
     if (last && kKeepLastTree) gLastRun = TKeptRun{schema.release(), context.release()};
     return written;
 }

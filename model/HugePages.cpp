@@ -4,6 +4,7 @@
 #include "model/WindowsApi.h"
 #else
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include <cstdint>
@@ -15,6 +16,12 @@ namespace velmora {
 // Windows gives large pages only to processes holding a privilege; the blocks are plain
 // pages here, aligned as on other systems. The advice is a no-op.
 void AdviseHugePages(void* Data, std::size_t Size) {
+    (void)Data;
+    (void)Size;
+}
+
+// Not done on Windows: the pages stay with the process.
+void GiveBackPages(const void* Data, std::size_t Size) {
     (void)Data;
     (void)Size;
 }
@@ -49,6 +56,15 @@ void AdviseHugePages(void* Data, std::size_t Size) {
     (void)Data;
     (void)Size;
 #endif
+}
+
+void GiveBackPages(const void* Data, std::size_t Size) {
+    if (Size < kGiveBackLeastBytes) return;
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (page == 0 || (page & (page - 1)) != 0) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(Data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(Data) + Size) & ~(page - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 void* AllocateHugeBlock(std::size_t Size) {

@@ -20,6 +20,15 @@ void AdviseHugePages(void* Data, std::size_t Size);
 void* AllocateHugeBlock(std::size_t Size);
 void ReleaseHugeBlock(void* Block, std::size_t Size);
 
+// Gives the whole small pages inside [Data, Data + Size) back to the system, for memory
+// whose bytes will not be read again (they read as zeros from then on; the bytes on the
+// partial pages at either end stay). The system can hand those pages out again at once,
+// without the cost of fresh memory: to the pages of a file being written, say. Ranges
+// below kGiveBackLeastBytes are left as they are. A hint only: where it is refused, or
+// on Windows, nothing changes.
+inline constexpr std::size_t kGiveBackLeastBytes = std::size_t(64) << 10;
+void GiveBackPages(const void* Data, std::size_t Size);
+
 // Reserves Capacity bytes in Text and advises them, when that is large enough to matter.
 inline void ReserveLarge(std::string& Text, std::size_t Capacity) {
     const bool fresh = Capacity > Text.capacity();

@@ -87,7 +87,7 @@ std::string ReadFileBytes(const std::string& path) {
 namespace {
 
 // Writes all pieces to fd, one after another; the system's error number, or 0.
-int WriteAll(int fd, std::span<const std::string_view> pieces) {
+int WriteAll(int fd, std::span<const std::string_view> pieces, TWrittenPieces After) {
     for (std::string_view bytes : pieces) {
         std::size_t done = 0;
         while (done < bytes.size()) {
@@ -98,16 +98,18 @@ int WriteAll(int fd, std::span<const std::string_view> pieces) {
             }
             done += static_cast<std::size_t>(put);
         }
+        if (After == TWrittenPieces::GivenBack) GiveBackPages(bytes.data(), bytes.size());
     }
     return 0;
 }
 
 // A device or a pipe is written as it is: it cannot be replaced (replacing /dev/null by a
 // file would break the machine), and it holds no old content to keep.
-void WriteDirectly(const std::string& path, std::span<const std::string_view> bytes, const std::string& what) {
+void WriteDirectly(const std::string& path, std::span<const std::string_view> bytes, TWrittenPieces After,
+                   const std::string& what) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) throw EFileError(what, Cause(errno));
-    const int err = WriteAll(fd, bytes);
+    const int err = WriteAll(fd, bytes, After);
     if (::close(fd) != 0 && err == 0 && errno != EINTR) throw EFileError(what, Cause(errno));
     if (err != 0) throw EFileError(what, Cause(err));
 }
@@ -137,7 +139,7 @@ void SplitPath(const std::string& path, std::string& folder, std::string& base) 
     base = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void ReplaceAtomically(const std::string& path, std::span<const std::string_view> bytes,
+void ReplaceAtomically(const std::string& path, std::span<const std::string_view> bytes, TWrittenPieces After,
                        const std::string& what) {
     std::string folder, base;
     SplitPath(path, folder, base);
@@ -168,7 +170,7 @@ void ReplaceAtomically(const std::string& path, std::span<const std::string_view
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd, mode) != 0) fail(errno);
-    if (const int err = WriteAll(fd, bytes)) fail(err);
+    if (const int err = WriteAll(fd, bytes, After)) fail(err);
     if (::fsync(fd) != 0) fail(errno);
     if (::close(fd) != 0) {
         int err = errno;
@@ -188,7 +190,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     WriteFileAtomically(path, std::span<const std::string_view>(&bytes, 1));
 }
 
-void WriteFileAtomically(const std::string& path, std::span<const std::string_view> bytes) {
+void WriteFileAtomically(const std::string& path, std::span<const std::string_view> bytes, TWrittenPieces After) {
     const std::string what = "Cannot create file " + path;
     if (path.empty()) throw EFileError(what, Cause(ENOENT));
     struct stat st {};
@@ -196,12 +198,12 @@ void WriteFileAtomically(const std::string& path, std::span<const std::string_vi
         if (errno != ENOENT) throw EFileError(what, Cause(errno));
         // No file there yet; a symbolic link that points at none is kept, and the file it
         // names is made.
-        ReplaceAtomically(EndOfLinks(path, what), bytes, what);
+        ReplaceAtomically(EndOfLinks(path, what), bytes, After, what);
         return;
     }
     if (S_ISDIR(st.st_mode)) throw EFileError(what, "it is a folder");
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
-        WriteDirectly(path, bytes, what);
+        WriteDirectly(path, bytes, After, what);
         return;
     }
     if (!S_ISREG(st.st_mode)) throw EFileError(what, "not a regular file, a device or a pipe");
@@ -211,10 +213,10 @@ void WriteFileAtomically(const std::string& path, std::span<const std::string_vi
     if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
         std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
         if (!real) throw EFileError(what, Cause(errno));
-        ReplaceAtomically(real.get(), bytes, what);
+        ReplaceAtomically(real.get(), bytes, After, what);
         return;
     }
-    ReplaceAtomically(path, bytes, what);
+    ReplaceAtomically(path, bytes, After, what);
 }
 
 bool FileExists(const std::string& path) {

@@ -88,7 +88,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     WriteFileAtomically(path, std::span<const std::string_view>(&bytes, 1));
 }
 
-void WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces) {
+void WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces, TWrittenPieces After) {
     const std::string what = "Cannot create file " + path;
     std::wstring target;
     if (!Utf8ToWide(path, target) || target.empty()) throw EFileError(what, kNotUtf8);
@@ -140,6 +140,7 @@ void WriteFileAtomically(const std::string& path, std::span<const std::string_vi
             if (!WriteFile(file.Get(), bytes.data() + done, chunk, &put, nullptr)) fail(GetLastError());
             done += put;
         }
+        if (After == TWrittenPieces::GivenBack) GiveBackPages(bytes.data(), bytes.size());
     }
     // On the disk before it takes the old file's place, so that after a power loss the
     // file is the old one or the new one.

@@ -93,6 +93,23 @@ TEST_F(CommandLine, UnitToStandardOutputAndToAFile) {
     EXPECT_EQ(ReadFileBytes((dir / "Unit.pas").string()), expected);
     for (const auto& e : fs::directory_iterator(dir))  // no temporary file left behind
         EXPECT_TRUE(e.path().extension() == ".xsd" || e.path().extension() == ".pas") << e.path();
+
+    // A unit of many blocks, whose memory goes back to the system as it is written: the
+    // same whole unit on either output, every class in it, no byte of it lost.
+    std::string many = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n";
+    for (int i = 0; i < 3000; ++i)
+        many += "<xs:complexType name=\"Type" + std::to_string(i) +
+                "\"><xs:sequence><xs:element name=\"value\" type=\"xs:string\"/></xs:sequence></xs:complexType>\n";
+    Write("many.xsd", many + "</xs:schema>\n");
+    const CliRun toOutput = Cli(dir, "many.xsd");
+    ASSERT_EQ(toOutput.status, 0) << toOutput.err;
+    ASSERT_EQ(Cli(dir, "-o Many.pas many.xsd").status, 0);
+    const std::string unit = ReadFileBytes((dir / "Many.pas").string());
+    EXPECT_GT(unit.size(), std::size_t(1) << 20);
+    EXPECT_EQ(toOutput.out, unit);
+    EXPECT_EQ(unit.find('\0'), std::string::npos);
+    EXPECT_EQ(Occurrences(unit, " = class(TRemotable)"), 3000u);
+    EXPECT_EQ(unit.substr(unit.size() - 6), "end.\r\n");
 }
 
 TEST_F(CommandLine, OutputDirWritesEachUnitUnderItsDefaultName) {

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "reader/DocumentSource.h"
 #include "reader/FileIO.h"
 #include "reader/HttpClient.h"
@@ -145,6 +149,40 @@ TEST(Files, ANewUnitReplacesTheOldWholeAndLeavesNothingBeside) {
     WriteFileAtomically(unit, pieces);
     EXPECT_EQ(ReadFileBytes(unit), std::string("unit U;\r\n") + large + "end.\r\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"Unote.pas"});
+}
+
+// Pieces given back as they are written reach the file whole: each is written before
+// its pages go, and a page it shares with the next piece (which starts inside it) stays.
+// Where the system takes them back (not on Windows), whole pages inside a piece read
+// as zeros afterwards, and the bytes beside a piece's ends are unchanged.
+TEST(Files, PiecesGivenBackAreWrittenBeforeTheirPagesGo) {
+    TScratch dir;
+    std::string buffer(3 * 100003, '\0');
+    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    const std::string original = buffer;
+    // Three adjacent pieces of one buffer, split inside pages, and a small one of its own.
+    const std::string_view all(buffer);
+    const std::vector<std::string_view> pieces = {all.substr(0, 100003), all.substr(100003, 100003),
+                                                  all.substr(200006), "end.\r\n"};
+    for (const std::string name : {"Given.pas", "Given.pas"}) {  // a new file, then one replaced
+        buffer = original;
+        const std::string unit = dir / name;
+        WriteFileAtomically(unit, pieces, TWrittenPieces::GivenBack);
+        EXPECT_EQ(ReadFileBytes(unit), original + "end.\r\n");
+    }
+#ifndef _WIN32
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto offset = [&](std::size_t at) { return static_cast<std::size_t>(reinterpret_cast<uintptr_t>(buffer.data() + at) % page); };
+    // A page wholly inside the second piece, and the bytes just around each split.
+    const std::size_t inside = 100003 + (page - offset(100003)) % page;
+    EXPECT_EQ(buffer.substr(inside, page), std::string(page, '\0'));
+    for (const std::size_t split : {std::size_t(100003), std::size_t(200006)})
+        EXPECT_EQ(buffer.substr(split - 8, 16), original.substr(split - 8, 16)) << split;
+#endif
+    // Kept pieces stay as they were.
+    buffer = original;
+    WriteFileAtomically(dir / "Kept.pas", pieces);
+    EXPECT_EQ(buffer, original);
 }
 
 // Each failure names the file and the cause, and changes nothing on disk.
