@@ -79,8 +79,7 @@ struct TNoCaseEqual {
     bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
 };
 
-// Exact names: the same eight bytes at a time, unfolded (a third of the cost of
-// std::hash on the short names of a schema).
+// Exact names: the same eight bytes at a time, unfolded.
 struct TNameHash {
     std::size_t operator()(std::string_view Name) const {
         return TNoCaseHash::HashWords(Name, [](uint64_t Word) { return Word; });

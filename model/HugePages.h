@@ -1,6 +1,7 @@
-// Large buffers on huge pages where the system offers them on request. On the machines
-// this program is measured on, the first write to fresh memory costs far more per page
-// than the work done with it; a 2 MiB page takes one fault where 4 KiB pages take 512.
+// Large buffers on huge pages where the system offers them on request, and memory given
+// back to the system once its bytes are done with. On the machines this program is
+// measured on, the first write to fresh memory costs far more per page than the work
+// done with it; a 2 MiB page takes one fault where 4 KiB pages take 512.
 #pragma once
 
 #include <cstddef>
