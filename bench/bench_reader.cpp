@@ -109,8 +109,8 @@ void BM_EndToEnd(benchmark::State& state) {
         velmora::TXmlSchema schema;
         schema.LoadNodesOwned(std::move(copy), "bench.xsd");
         velmora::TGenerationContext context(*schema.MainSchema());
-        const velmora::TUnitText unit = velmora::GenerateUnitText(context, *schema.MainSchema(), "bench.xsd", "Programmer",
-                                                                  "Company", velmora::TUnitOptions{});
+        const velmora::TUnitText unit = velmora::GenerateUnitText(context, *schema.MainSchema(), "bench.xsd",
+                                                                  "Programmer", "Company", velmora::TUnitOptions{});
         benchmark::DoNotOptimize(unit.Size());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));

@@ -172,7 +172,9 @@ TEST(Files, PiecesGivenBackAreWrittenBeforeTheirPagesGo) {
     }
 #ifndef _WIN32
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const auto offset = [&](std::size_t at) { return static_cast<std::size_t>(reinterpret_cast<uintptr_t>(buffer.data() + at) % page); };
+    const auto offset = [&](std::size_t at) {
+        return static_cast<std::size_t>(reinterpret_cast<uintptr_t>(buffer.data() + at) % page);
+    };
     // A page wholly inside the second piece, and the bytes just around each split.
     const std::size_t inside = 100003 + (page - offset(100003)) % page;
     EXPECT_EQ(buffer.substr(inside, page), std::string(page, '\0'));
