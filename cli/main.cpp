@@ -22,14 +22,10 @@
 #endif
 #ifdef __GLIBC__
 #include <malloc.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
-#include <unistd.h>
-
-#include <cstdint>
 #endif
 
-#include "model/HugePages.h"
+#include "model/GiveBack.h"
 #include "model/Limits.h"
 #include "model/Text.h"
 #include "reader/FetchRoutes.h"
@@ -228,18 +224,18 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
 // the processor time on a large family). The command line runs one conversion (or one
 // batch) and ends, so its blocks come from the heap and stay there for reuse.
 //
-// The heap's room is also taken at once, and huge pages asked for over it: a 2 MiB page
-// costs one fault where 4 KiB pages cost 512, and on some machines each fault costs
-// more than the work done with the page. Only the pages written become memory in use.
-// The room is held to a quarter of the process's address space and data limits, and
-// halved until the system grants it; the heap grows on by glibc's usual steps past it.
+// The heap's room is also taken at once, so that it grows without a system call for
+// each step; only the pages written become memory in use. It stays on small pages: on
+// the machines measured, a fresh 2 MiB page cost up to seven times as much a byte as
+// fresh small pages, once the system had handed its free memory back to the host. The
+// room is held to a quarter of the process's address space and data limits, and halved
+// until the system grants it; the heap grows on by glibc's usual steps past it.
 constexpr int kHeapBlockBytes = 32 << 20;   // glibc's largest mapping threshold
 constexpr int kHeapKeptBytes = 256 << 20;   // free top kept before any goes back
 constexpr std::size_t kHeapRoomBytes = std::size_t(1) << 30;  // the room asked for first
 constexpr std::size_t kHeapLeastRoomBytes = std::size_t(8) << 20;  // less is not worth it
 constexpr int kHeapStepBytes = 128 << 10;   // glibc's own step of heap growth
-constexpr std::uintptr_t kHugePage = 2 << 20;
-constexpr std::uintptr_t kHeapGrowBlockBytes = 256 << 10;  // more than the heap's first free top
+constexpr std::size_t kHeapGrowBlockBytes = 256 << 10;  // more than the heap's first free top
 void KeepHeapBlocks() {
     mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
     mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
@@ -250,20 +246,7 @@ void KeepHeapBlocks() {
             room = std::min<std::size_t>(room, limit.rlim_cur / 4);
     }
     if (room < kHeapLeastRoomBytes) return;
-    // The heap is grown by asking for a block larger than its first free top. The break
-    // is first moved up to a little below a huge page's edge (the pages skipped are never
-    // touched), so that malloc writes that block's header and the header of the free top
-    // after it below the edge: the room above starts on a huge page that nothing touches
-    // before it is advised (a page written before would leave its whole huge page on
-    // small pages). malloc takes memory below its own that it did not ask for as
-    // another's, and goes on above it.
-    const std::uintptr_t smallPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    if (before == std::uintptr_t(-1) || smallPage == 0 || smallPage >= kHugePage) return;
-    const std::uintptr_t below = kHeapGrowBlockBytes + 2 * smallPage;
-    std::uintptr_t first = (before + kHugePage - 1) & ~(kHugePage - 1);
-    if (first - before < below) first += kHugePage;
-    if (sbrk(static_cast<intptr_t>(first - below - before)) == reinterpret_cast<void*>(-1)) return;
+    // The heap grows by the room when asked for a block larger than its first free top.
     // Volatile: a block freed unused would otherwise never be asked for. No block: the
     // room was refused, and nothing changed.
     for (; room >= kHeapLeastRoomBytes; room /= 2) {
@@ -277,10 +260,6 @@ void KeepHeapBlocks() {
     // beyond the room and the usual top kept.
     mallopt(M_TOP_PAD, kHeapStepBytes);
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(room + kHeapKeptBytes));
-    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    const std::uintptr_t last = end & ~(kHugePage - 1);
-    // A hint: where it is refused the heap stays on small pages.
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 #endif
 

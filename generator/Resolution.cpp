@@ -17,7 +17,6 @@
 #include "generator/UnitNames.h"
 #include "generator/Walk.h"
 #include "model/FlatHash.h"
-#include "model/HugePages.h"
 #include "model/Limits.h"
 #include "model/Text.h"
 #include "model/Walk.h"
@@ -319,9 +318,9 @@ TLoadIndex* BuildIndex(TNodeItem& Top, bool UseRepeats, bool& Numbered, uint32_t
     };
     // The entries in the order the walk meets them, copied into their runs afterwards.
     // Room for one per node, as the tree's last node in pre-order numbers them: they then
-    // never move as they grow, and pages never written are never touched (so no huge
-    // pages asked for here: most nodes are no declaration). A hint only (a tree not
-    // numbered yet grows them as it goes), held to the node limit.
+    // never move as they grow, and pages never written are never touched (most nodes
+    // are no declaration). A hint only (a tree not numbered yet grows them as it goes),
+    // held to the node limit.
     std::vector<TLoadIndex::TEntry> noted;
     // Repeats are passed over: the outermost ones' nodes are never met.
     std::size_t repeated = 0;

@@ -1,7 +1,5 @@
 #include "generator/UnitText.h"
 
-#include "model/HugePages.h"
-
 namespace velmora {
 
 void TUnitText::Add(std::string Text) {
@@ -24,7 +22,7 @@ void TUnitText::AddStore(TTextStore&& Store) { AddBlocks(FStores.emplace_back(st
 
 std::string TUnitText::Join() const {
     std::string text;
-    ReserveLarge(text, FSize);
+    text.reserve(FSize);
     for (std::string_view piece : FPieces) text += piece;
     return text;
 }

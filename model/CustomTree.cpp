@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "model/HugePages.h"
 #include "model/Limits.h"
 #include "model/Walk.h"
 
@@ -18,41 +17,31 @@ namespace velmora {
 
 namespace {
 
-// Blocks of one huge page (2 MiB), mapped aligned and advised so that each takes one
-// page fault rather than 512. A request above a quarter block gets a heap block of
-// its own.
-constexpr std::size_t kArenaBlockBytes = kHugePageBytes;
+// Blocks of 2 MiB: a large tree takes few, a small one wastes little of its last. A
+// request above a quarter block gets a block of its own.
+constexpr std::size_t kArenaBlockBytes = std::size_t(2) << 20;
 
 }  // namespace
 
 TNodeArena::~TNodeArena() {
-    for (const TBlock& block : FBlocks) {
-        if (block.HugeBytes)
-            ReleaseHugeBlock(block.Data, block.HugeBytes);
-        else
-            std::free(block.Data);
-    }
+    for (char* block : FBlocks) std::free(block);
 }
 
 void* TNodeArena::AllocateInNewBlock(std::size_t Size) {
     const std::size_t take = Size > kArenaBlockBytes / 4 ? Size : kArenaBlockBytes;
     if (take > FLimit || FHeld > FLimit - take) throw ELimitReached();
+    FBlocks.reserve(FBlocks.size() + 1);  // room first: a block is never lost
     FHeld += take;
     if (Size > kArenaBlockBytes / 4) {  // the current block keeps its free tail
         char* own = static_cast<char*>(std::malloc(Size));
         if (!own) throw std::bad_alloc();
-        FBlocks.push_back({own, 0});
+        FBlocks.push_back(own);
         FUsed += Size;
         return own;
     }
-    char* block = static_cast<char*>(AllocateHugeBlock(kArenaBlockBytes));
-    std::size_t huge = kArenaBlockBytes;
-    if (!block) {
-        block = static_cast<char*>(std::malloc(kArenaBlockBytes));
-        huge = 0;
-    }
+    char* block = static_cast<char*>(std::malloc(kArenaBlockBytes));
     if (!block) throw std::bad_alloc();
-    FBlocks.push_back({block, huge});
+    FBlocks.push_back(block);
     FNext = block;
     FEnd = block + kArenaBlockBytes;
     char* p = FNext;
@@ -193,7 +182,7 @@ std::string TNodeCollection::TreeText(int32_t depth) const {
         throw ELimitError("The tree listing would take " + std::to_string(size) + " bytes, more than the limit of " +
                           std::to_string(limits::kMaxListingBytes) + " bytes (the tree nests too deep)");
     std::string out;
-    ReserveLarge(out, size);
+    out.reserve(size);
     ForEachListed(*this, depth, [&](const TNodeItem* item, int32_t d) {
         out.append(std::size_t(d > 0 ? d : 0), '-');
         out += item->ClassName();

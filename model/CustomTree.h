@@ -64,11 +64,7 @@ private:
     // Size bytes (aligned already) when the current block has no room for them.
     void* AllocateInNewBlock(std::size_t Size);
 
-    struct TBlock {
-        char* Data;
-        std::size_t HugeBytes;  // 0: from the heap
-    };
-    std::vector<TBlock> FBlocks;
+    std::vector<char*> FBlocks;  // from malloc
     char* FNext = nullptr;
     char* FEnd = nullptr;
     std::size_t FUsed = 0;

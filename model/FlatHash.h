@@ -21,7 +21,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "model/HugePages.h"
 #include "model/Text.h"
 
 namespace velmora {
@@ -319,7 +318,6 @@ private:
         if (!FBlocks.empty()) FBlocks.back().Used = FLast - FRoom;
         FBlocks.push_back(TBlock{std::unique_ptr<char[]>(new char[size]), 0});
         FFree = FBlocks.back().Data.get();
-        if (size >= 2 * kHugePageBytes) AdviseHugePages(FFree, size);
         FRoom = size;
         FLast = size;
         FBytes += size;

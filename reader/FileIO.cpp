@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/HugePages.h"
+#include "model/GiveBack.h"
 #include "model/Limits.h"
 #endif
 
@@ -59,7 +59,7 @@ std::string ReadFileBytes(const std::string& path) {
     // take no memory.
     std::string data;
     std::size_t size = static_cast<std::size_t>(st.st_size);
-    if (size > 0) ReserveLarge(data, size + size / kLineBreakRoom + 2);
+    if (size > 0) data.reserve(size + size / kLineBreakRoom + 2);
     // One byte more than the file's size is asked for: a read that stops at the size,
     // short of it, is the end, found without another read (a file that grew fills it).
     data.resize(size + 1);

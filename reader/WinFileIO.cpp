@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/HugePages.h"
+#include "model/GiveBack.h"
 #include "model/Limits.h"
 #include "reader/WinText.h"
 
@@ -72,7 +72,7 @@ std::string ReadFileBytes(const std::string& path) {
     const unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     if (size > limits::kMaxDocumentBytes) throw EFileError(what, "larger than 4 GiB");
     std::string data;
-    if (size > 0) ReserveLarge(data, static_cast<std::size_t>(size + size / kLineBreakRoom + 2));  // see ReadFileBytes
+    if (size > 0) data.reserve(static_cast<std::size_t>(size + size / kLineBreakRoom + 2));  // see ReadFileBytes
     std::vector<char> buf(1 << 16);
     for (;;) {
         DWORD got = 0;

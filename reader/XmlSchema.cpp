@@ -21,7 +21,6 @@
 #endif
 
 #include "model/FlatHash.h"
-#include "model/HugePages.h"
 #include "model/Limits.h"
 #include "model/Text.h"
 #include "reader/Locations.h"
@@ -298,7 +297,7 @@ TXsdBinding PreprocessInPlace(std::string& t, bool* Settled) {
 
 std::string Preprocess(std::string_view text) {
     std::string t;
-    ReserveLarge(t, text.size());
+    t.reserve(text.size());
     t.assign(text);
     PreprocessInPlace(t);
     return t;
@@ -441,7 +440,7 @@ std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
         if (count.Crs + count.Lfs > text.size() / 16) {
             // Dense with line breaks (short lines, runs of empty ones): byte by byte.
             std::string out;
-            ReserveLarge(out, size);
+            out.reserve(size);
             out.resize(size);
             char* w = out.data();
             for (const char* p = begin; p < end; ++p) {
@@ -459,7 +458,7 @@ std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
         reserve = size;
     }
     std::string out;
-    ReserveLarge(out, reserve);
+    out.reserve(reserve);
     // Runs without a line break are copied whole. The next CR and the next LF are each
     // found by memchr and looked for again only once the scan has passed them.
     auto next = [end](const char* from, char c) {
@@ -536,7 +535,7 @@ void NormalizeLineBreaksInPlace(std::string& text, std::size_t MaxBytes) {
     const std::size_t size = old + count.Crs + count.Lfs - 2 * count.Pairs;
     if (size > MaxBytes) ThrowTextTooLarge(MaxBytes);
     if (size == old) return;  // every line break is CR LF already
-    if (size > text.capacity()) ReserveLarge(text, size);
+    text.reserve(size);
     text.resize(size);
     // Back to front: the write position never passes the read position, and once they
     // meet, everything before them is CR LF already.
@@ -785,7 +784,7 @@ TXmlSchema::~TXmlSchema() {
 
 void TXmlSchema::LoadNodes(std::string_view Text, std::string_view FileName) {
     std::string text;
-    ReserveLarge(text, Text.size());
+    text.reserve(Text.size());
     text.assign(Text);
     LoadNodesOwned(std::move(text), FileName);
 }
