@@ -1,7 +1,6 @@
-// Memory given back to the system once its bytes are done with. On the machines this
-// program is measured on, the first write to fresh memory costs far more than the work
-// done with it; pages handed back can be handed out again at once, to the pages of a
-// file being written, say, without that cost.
+// Memory given back to the system once its bytes are done with: the system can hand
+// those pages out again at once (to the pages of a file being written, say) instead of
+// fresh ones, whose first write can cost more than the work done with them.
 #pragma once
 
 #include <cstddef>
