@@ -11,13 +11,13 @@
 // the chain from each base type is followed once per run, and where no type on it can
 // be met twice, the expansion goes straight to the first type that adds members.
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include "generator/Names.h"
 #include "generator/Members.h"
 #include "generator/NodeKind.h"
 #include "generator/Resolution.h"
+#include "model/FlatHash.h"
 
 namespace velmora {
 
@@ -63,10 +63,14 @@ private:
     TSchemaIndex& Held(TNodeItem& Node) { return IndexFor(FCtx, Node); }
 
     // The declarations being expanded, innermost last. The path is short in real
-    // schemas; a long one is searched through a set.
+    // schemas; a long one is searched through a table, where a declaration left is
+    // marked so (the table removes nothing).
     bool Active(const TNodeItem* Owner) const {
         if (!Owner) return false;
-        if (!FActiveSet.empty()) return FActiveSet.count(Owner) != 0;
+        if (!FActiveSet.empty()) {
+            const auto* entry = FActiveSet.Find(Owner);
+            return entry && entry->Second;
+        }
         return std::find(FActive.begin(), FActive.end(), Owner) != FActive.end();
     }
 
@@ -75,15 +79,15 @@ private:
         if (!Owner) return;
         FActive.push_back(Owner);
         if (!FActiveSet.empty())
-            FActiveSet.insert(Owner);
+            FActiveSet.Insert(Owner).Second = true;
         else if (FActive.size() > kLinearPath)
-            FActiveSet.insert(FActive.begin(), FActive.end());
+            for (const TNodeItem* active : FActive) FActiveSet.Insert(active).Second = true;
     }
 
     void Pop() {
         if (const TNodeItem* owner = FStack.back().Owner) {
             FActive.pop_back();
-            if (!FActiveSet.empty()) FActiveSet.erase(owner);
+            if (!FActiveSet.empty()) FActiveSet.Insert(owner).Second = false;
         }
         FStack.pop_back();
     }
@@ -223,9 +227,9 @@ private:
             bool Passes;
         };
         std::vector<TStep> path;
-        std::unordered_set<const TNodeItem*> onPath;
+        TPointerSet<TNodeItem> onPath;
         TComplexType* type = &Type;
-        while (type && !FCtx.BaseChains.Find(*type) && onPath.insert(type).second) {
+        while (type && !FCtx.BaseChains.Find(*type) && onPath.Insert(type)) {
             bool passes = false;
             TComplexType* next = NextOnChain(*type, passes);
             path.push_back(TStep{type, next, passes});
@@ -260,7 +264,7 @@ private:
     std::vector<TFrame> FStack;
     static constexpr std::size_t kLinearPath = 32;
     std::vector<const TNodeItem*> FActive;
-    std::unordered_set<const TNodeItem*> FActiveSet;
+    TFlatHash<const TNodeItem*, bool> FActiveSet;  // true while being expanded
 };
 
 }  // namespace

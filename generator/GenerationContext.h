@@ -18,7 +18,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "generator/ClassList.h"
@@ -256,7 +255,7 @@ public:
     // A unit per document: the documents that include each other with this one (a
     // circle of includes), whose declarations this unit holds too, since units may not
     // use each other in a circle.
-    std::unordered_set<const void*> Merged;
+    TPointerSet<void> Merged;
     // The enumeration and custom type names declared (lower case).
     TNameSet DeclaredTypeNames;
     bool ScopingDecided = false;

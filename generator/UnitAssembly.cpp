@@ -162,7 +162,7 @@ std::string UsesClause(TGenerationContext& Ctx, TSchema& Root, std::string_view 
             // is not read: its unit is none the conversion makes, and the redefinitions
             // are the document's own declarations.
             if (location.Parent == &Root && !location.SchemaLocation().empty() && !Is<TRedefine>(&location) &&
-                !(location.Document && Ctx.Merged.count(location.Document)))
+                !(location.Document && Ctx.Merged.Contains(location.Document)))
                 add(UnitNameFromFile(location.SchemaLocation()));
         });
         // Units of documents further down whose types the unit names.

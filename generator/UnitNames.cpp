@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 #include <vector>
 
 #include "generator/ClassList.h"
@@ -121,38 +120,41 @@ bool HeldByUnit(const TGenerationContext& Ctx, const TNodeItem* Root) {
     if (!Ctx.InUnit() || !Root) return false;
     if (Root == Ctx.UnitRoot || Ctx.Family) return true;
     auto* schema = NodeAs<TSchema>(const_cast<TNodeItem*>(Root));
-    return schema && schema->Document && Ctx.Merged.count(schema->Document);
+    return schema && schema->Document && Ctx.Merged.Contains(schema->Document);
 }
 
-std::unordered_set<const void*> CircleOf(TGenerationContext& Ctx, TNodeItem& Root) {
+TPointerSet<void> CircleOf(TGenerationContext& Ctx, TNodeItem& Root) {
     auto* top = NodeAs<TSchema>(&Root);
     // Only a document that an include leads back to stands in a circle.
     if (!top || !top->Document || !top->InCircle) return {};
     // The graph of documents: an edge from the document of each include or import to
     // the document it names, whether its walk went on or was cut.
-    std::unordered_map<const void*, std::vector<const void*>> forward, backward;
+    TFlatHash<const void*, std::vector<const void*>> forward, backward;
     ForEachLocation(Ctx, Root, [&](TXsdIdSchemaLoc& location, TNodeItem& schemaRoot) {
         auto* from = NodeAs<TSchema>(&schemaRoot);
         if (location.Document && from && from->Document) {
-            forward[from->Document].push_back(location.Document);
-            backward[location.Document].push_back(from->Document);
+            forward.Insert(from->Document).Second.push_back(location.Document);
+            backward.Insert(location.Document).Second.push_back(from->Document);
         }
     });
-    auto reach = [&](std::unordered_map<const void*, std::vector<const void*>>& edges) {
-        std::unordered_set<const void*> seen{top->Document};
+    auto reach = [&](const TFlatHash<const void*, std::vector<const void*>>& edges) {
+        TPointerSet<void> seen;
+        seen.Insert(top->Document);
         std::vector<const void*> pending{top->Document};
         while (!pending.empty()) {
             const void* d = pending.back();
             pending.pop_back();
-            for (const void* next : edges[d])
-                if (seen.insert(next).second) pending.push_back(next);
+            if (const auto* out = edges.Find(d))
+                for (const void* next : out->Second)
+                    if (seen.Insert(next)) pending.push_back(next);
         }
         return seen;
     };
-    const std::unordered_set<const void*> down = reach(forward), up = reach(backward);
-    std::unordered_set<const void*> circle;
-    for (const void* d : down)
-        if (d != top->Document && up.count(d)) circle.insert(d);
+    const TPointerSet<void> down = reach(forward), up = reach(backward);
+    TPointerSet<void> circle;
+    down.ForEach([&](const void* d) {
+        if (d != top->Document && up.Contains(d)) circle.Insert(d);
+    });
     return circle;
 }
 

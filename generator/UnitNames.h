@@ -9,7 +9,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "generator/GenerationContext.h"
 #include "generator/NodeKind.h"
@@ -24,19 +23,19 @@ namespace velmora {
 // a document met again along another path. Both enter a redefine: its children are the
 // document's own declarations. The model's walk (model/Walk.h): any depth costs no stack.
 template <class Visit>
-void ForEachUnitNode(TNodeItem& Root, bool Family, const std::unordered_set<const void*>* Merged, Visit&& visit) {
-    std::unordered_set<const void*> documents;
-    if (auto* schema = NodeAs<TSchema>(&Root); schema && schema->Document) documents.insert(schema->Document);
+void ForEachUnitNode(TNodeItem& Root, bool Family, const TPointerSet<void>* Merged, Visit&& visit) {
+    TPointerSet<void> documents;
+    if (auto* schema = NodeAs<TSchema>(&Root); schema && schema->Document) documents.Insert(schema->Document);
     WalkTree(Root, [&](TNodeItem& node, uint32_t) {
         visit(node);
         if (!node.HasChildren()) return TWalkStep::Skip;
         if (NodeIs<TXsdIdSchemaLoc>(&node) && !NodeIs<TRedefine>(&node)) {
             const void* document = static_cast<TXsdIdSchemaLoc&>(node).Document;
-            if (!Family && !(Merged && document && Merged->count(document))) return TWalkStep::Skip;
+            if (!Family && !(Merged && document && Merged->Contains(document))) return TWalkStep::Skip;
         }
         if (NodeIs<TSchema>(&node)) {
             const void* document = static_cast<TSchema&>(node).Document;
-            if (document && !documents.insert(document).second) return TWalkStep::Skip;
+            if (document && !documents.Insert(document)) return TWalkStep::Skip;
         }
         return TWalkStep::Descend;
     });
@@ -48,7 +47,7 @@ void ForEachUnitNode(TNodeItem& Root, bool Family, Visit&& visit) {
 
 // The documents that include or import the unit root's document and are included or
 // imported by it, directly or through others (none when it is in no circle).
-std::unordered_set<const void*> CircleOf(TGenerationContext& Ctx, TNodeItem& Root);
+TPointerSet<void> CircleOf(TGenerationContext& Ctx, TNodeItem& Root);
 // Is Root (a schema node) one of the documents the unit being made holds itself?
 bool HeldByUnit(const TGenerationContext& Ctx, const TNodeItem* Root);
 

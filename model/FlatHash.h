@@ -159,12 +159,30 @@ public:
         return FSlots[i];
     }
 
+    // Adds an entry of Probe holding Val unless one is there (which then stays as it
+    // was); true when added.
+    template <class Probe, class V>
+    bool Emplace(const Probe& K, V&& Val) {
+        bool added = false;
+        TEntry& entry = Insert(K, &added);
+        if (added) entry.Second = std::forward<V>(Val);
+        return added;
+    }
+
     // Every entry, in slot order (no order of insertion).
     template <class Visit>
     void ForEach(Visit&& visit) {
         for (std::size_t i = 0; i < FSlots.size(); ++i)
             if (FControl[i] != kEmpty) visit(FSlots[i]);
     }
+    template <class Visit>
+    void ForEach(Visit&& visit) const {
+        for (std::size_t i = 0; i < FSlots.size(); ++i)
+            if (FControl[i] != kEmpty) visit(static_cast<const TEntry&>(FSlots[i]));
+    }
+
+    // No entries and no slots, as made.
+    void Clear() { *this = TFlatHash(); }
 
 private:
     // The slots, and beside them one control byte each: 0 for an empty slot, else 0x80
@@ -371,5 +389,28 @@ private:
 };
 using TNameSet = TNameSetOf<>;
 using TNoCaseSet = TNameSetOf<TNoCaseHash, TNoCaseEqual>;
+
+// A set of addresses (of documents, of nodes) in the table.
+template <class T>
+class TPointerSet {
+public:
+    // Adds P unless it is there; true when added.
+    bool Insert(const T* P) {
+        bool added = false;
+        FItems.Insert(P, &added);
+        return added;
+    }
+    bool Contains(const T* P) const { return FItems.Contains(P); }
+    std::size_t size() const { return FItems.size(); }
+    bool empty() const { return FItems.empty(); }
+    template <class Visit>
+    void ForEach(Visit&& visit) const {
+        FItems.ForEach([&](const auto& entry) { visit(entry.First); });
+    }
+
+private:
+    struct TNone {};
+    TFlatHash<const T*, TNone> FItems;
+};
 
 }  // namespace velmora

@@ -76,12 +76,16 @@ std::optional<std::string> TStandardDocumentSource::LocateFile(const std::string
     const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     if (!name.empty() && name != "." && name != "..") {
         const std::string folder = path.substr(0, path.size() - name.size());
-        auto known = FFolders.find(folder);
-        if (known == FFolders.end()) {
-            if (auto real = RealPath(folder.empty() ? "." : folder)) known = FFolders.emplace(folder, std::move(*real)).first;
+        const std::string* known = nullptr;
+        if (const auto* entry = FFolders.Find(folder)) {
+            known = &entry->Second;
+        } else if (auto real = RealPath(folder.empty() ? "." : folder)) {
+            auto& added = FFolders.Insert(folder);
+            added.Second = std::move(*real);
+            known = &added.Second;
         }
-        if (known != FFolders.end()) {
-            std::string canonical = known->second;
+        if (known) {
+            std::string canonical = *known;
             if (canonical.empty() || canonical.back() != '/') canonical += '/';
             canonical += name;
             if (::lstat(canonical.c_str(), &st) != 0) return std::nullopt;

@@ -6,8 +6,8 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
 
+#include "model/FlatHash.h"
 #include "reader/HttpClient.h"
 
 namespace velmora {
@@ -35,7 +35,7 @@ public:
     explicit TStandardDocumentSource(IHttpClient& client) : FClient(client) {}
 
     std::optional<std::string> LocateFile(const std::string& path) override;
-    void BeginLoad() override { FFolders.clear(); }
+    void BeginLoad() override { FFolders.Clear(); }
     std::string ReadFile(const std::string& path) override;
     std::string Fetch(const std::string& url) override { return FClient.Get(url); }
 
@@ -43,7 +43,7 @@ private:
     IHttpClient& FClient;
     // The canonical name of each folder a file was located in during this load, by the
     // folder part as the path spelt it: the files of a family share a few folders.
-    std::unordered_map<std::string, std::string> FFolders;
+    TFlatHash<std::string, std::string, TNameHash> FFolders;
 };
 
 }  // namespace velmora

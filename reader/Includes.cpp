@@ -36,7 +36,7 @@ TXmlSchema::Document* TXmlSchema::IncludedDocument(bool IsImport, std::string_vi
     else
         Name.assign(FolderPart(FileName)).append(Location);
     if (!FFailed.empty())
-        if (auto it = FFailed.find(Name); it != FFailed.end()) std::rethrow_exception(it->second);
+        if (const auto* failed = FFailed.Find(Name)) std::rethrow_exception(failed->Second);
     return remote ? &RemoteDocument(Name) : &LocalDocument(Name, IsImport);
 }
 
@@ -133,31 +133,30 @@ template <class TRead>
 TXmlSchema::Document& TXmlSchema::CachedDocument(const std::string& Key, std::string_view FileName, TRead&& Read,
                                                  const std::optional<TXsdBinding>* Settled) {
     if (FCache) {
-        auto it = FCache->FByLocation.find(Key);
-        if (it != FCache->FByLocation.end()) {
-            const Document& cached = *it->second;
+        if (const auto* entry = FCache->FByLocation.Find(Key)) {
+            const Document& cached = *entry->Second;
             ChargeMemory(cached.Text.capacity() + cached.Tags.capacity() * sizeof(TTagSpan) +
                              cached.Steps.capacity() * sizeof(Document::Step),
                          FileName);
-            FDocuments.push_back(it->second);  // the tree views into its text
-            return *it->second;
+            FDocuments.push_back(entry->Second);  // the tree views into its text
+            return *entry->Second;
         }
     }
     std::string text = Read();
     Document& doc = AddDocument(std::move(text), FileName, true, Settled && *Settled ? &**Settled : nullptr);
-    if (FCache) FCache->FByLocation.emplace(Key, FDocuments.back());
+    if (FCache) FCache->FByLocation.Emplace(Key, FDocuments.back());
     return doc;
 }
 
 TXmlSchema::Document& TXmlSchema::LocalDocument(const std::string& Path, bool IsImport) {
     std::string asBuilt = 'p' + Path;
-    if (auto it = FByLocation.find(asBuilt); it != FByLocation.end()) return *it->second;
+    if (const auto* known = FByLocation.Find(asBuilt)) return *known->Second;
     const std::optional<std::string> canonical = FSource->LocateFile(Path);
     if (!canonical) throw EFileError((IsImport ? "Can't find the import file " : "Can't find the include file ") + Path);
     std::string key = 'f' + *canonical;
     Document* doc;
-    if (auto it = FByLocation.find(key); it != FByLocation.end()) {
-        doc = it->second;
+    if (const auto* known = FByLocation.Find(key)) {
+        doc = known->Second;
     } else {
         std::optional<TXsdBinding> settled;
         doc = &CachedDocument(key, Path, [&] {
@@ -181,17 +180,17 @@ TXmlSchema::Document& TXmlSchema::LocalDocument(const std::string& Path, bool Is
             if (!text.empty() && !EndsWith(text, CRLF)) text += CRLF;
             return text;
         }, &settled);
-        FByLocation.emplace(std::move(key), doc);
+        FByLocation.Emplace(key, doc);
     }
-    FByLocation.emplace(std::move(asBuilt), doc);
+    FByLocation.Emplace(asBuilt, doc);
     return *doc;
 }
 
 TXmlSchema::Document& TXmlSchema::RemoteDocument(const std::string& Url) {
     std::string key = 'u' + Url;
-    if (auto it = FByLocation.find(key); it != FByLocation.end()) return *it->second;
+    if (const auto* known = FByLocation.Find(key)) return *known->Second;
     Document& doc = CachedDocument(key, Url, [&] { return FSource->Fetch(Url); });
-    FByLocation.emplace(std::move(key), &doc);
+    FByLocation.Emplace(key, &doc);
     return doc;
 }
 

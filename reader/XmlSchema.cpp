@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <unordered_map>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -808,7 +807,7 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     DeleteLoose();
     FArena = std::make_unique<TNodeArena>();  // the old tree's memory goes with the old arena
     FAttributes.SetArena(FArena.get());
-    FByLocation.clear();
+    FByLocation.Clear();
     FDocuments.clear();
     static std::atomic<uint64_t> loads{0};
     FLoadId = ++loads;
@@ -843,7 +842,7 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     } else if (auto canonical = FSource->LocateFile(std::string(FileName))) {
         key = 'f' + *canonical;
     }
-    if (!key.empty()) FByLocation.emplace(std::move(key), &doc);
+    if (!key.empty()) FByLocation.Emplace(key, &doc);
     struct Heading {  // the main text heads the chain for as long as its walk lasts
         Document& Doc;
         explicit Heading(Document& d) : Doc(d) { Doc.Walking = true; }
@@ -852,7 +851,7 @@ void TXmlSchema::LoadNodesOwned(std::string&& Text, std::string_view FileName) {
     FMainDocument = &doc;
     FMainFileName.assign(FileName);
     FCounted = false;
-    FFailed.clear();
+    FFailed.Clear();
     FCircleToMain = false;
     WalkTags(doc, FileName, nullptr);
     ReleaseWalkTables();
@@ -1087,7 +1086,7 @@ struct TXmlSchema::Count {
         std::size_t Deepest = 0;  // the depth of its deepest include, below its own
         bool Includes = false;    // has it any include at all
     };
-    std::unordered_map<const Document*, Walked> Done;
+    TFlatHash<const Document*, Walked> Done;
     std::size_t Cuts = 0;     // includes left out: in the chain, or too deep
     std::size_t Deepest = 0;  // the depth of the deepest include met so far
     bool Includes = false;
@@ -1139,7 +1138,7 @@ void TXmlSchema::CountWalk(Document& doc, std::string_view FileName, Count& coun
     count.Includes = false;
     CountTags(doc, FileName, count);
     if (count.Cuts == cuts) {
-        Count::Walked& walked = count.Done[&doc];
+        Count::Walked& walked = count.Done.Insert(&doc).Second;
         walked = Count::Walked{std::string(FileName), count.Nodes - nodes, count.Bytes - bytes, count.Walks - walks,
                                count.Deepest - entryDepth, count.Includes};
     }
@@ -1199,7 +1198,7 @@ void TXmlSchema::CountTags(Document& doc, std::string_view FileName, Count& coun
         } catch (const ELimitError&) {
             throw;
         } catch (...) {
-            FFailed.emplace(name, std::current_exception());
+            FFailed.Emplace(name, std::current_exception());
         }
         if (!target) continue;
         count.Includes = true;
@@ -1220,9 +1219,9 @@ void TXmlSchema::CountTags(Document& doc, std::string_view FileName, Count& coun
 // counts stay within every limit on the way: else the walk itself meets the limit where
 // the load would, and names that place.
 bool TXmlSchema::AddWalked(Document& Target, std::string_view Name, Count& count) {
-    const auto found = count.Done.find(&Target);
-    if (found == count.Done.end()) return false;
-    const Count::Walked& w = found->second;
+    const auto* found = count.Done.Find(&Target);
+    if (!found) return false;
+    const Count::Walked& w = found->Second;
     // Its includes would stand one deeper than where the walk found them.
     if (w.Name != Name || (w.Includes && count.Depth + 1 + w.Deepest >= limits::kMaxIncludeDepth)) return false;
     const std::size_t room = FLoadLimits.MaxMemoryBytes - std::min(FLoadLimits.MaxMemoryBytes, FDocumentBytes);

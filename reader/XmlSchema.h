@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "model/CustomTree.h"
+#include "model/FlatHash.h"
 #include "model/Limits.h"
 #include "model/XsTree.h"
 #include "reader/DocumentSource.h"
@@ -73,7 +73,7 @@ public:
 private:
     friend class TXmlSchema;
     // By canonical location: "f" + canonical path, "u" + normalised URL.
-    std::unordered_map<std::string, std::shared_ptr<Document>> FByLocation;
+    TFlatHash<std::string, std::shared_ptr<Document>, TNameHash> FByLocation;
 };
 
 // One loaded text: preprocessed once and cut into tags once, then walked as often as it
@@ -306,7 +306,7 @@ private:
     std::shared_ptr<TDocumentCache> FCache;
     // The documents of this load by location, each read or fetched once: "f" + canonical
     // path, "p" + path as built (spares the file system a lookup), "u" + normalised URL.
-    std::unordered_map<std::string, Document*> FByLocation;
+    TFlatHash<std::string, Document*, TNameHash> FByLocation;
     // Includes and imports being walked, one inside the other.
     std::size_t FDepth = 0;
     uint32_t FNextNumber = 0;  // the pre-order number of the next node made
@@ -316,7 +316,7 @@ private:
     // Whether this load has been counted (see CountFinalSize), and the locations the
     // count could not read, with their errors.
     bool FCounted = false;
-    std::unordered_map<std::string, std::exception_ptr> FFailed;
+    TFlatHash<std::string, std::exception_ptr, TNameHash> FFailed;
     // Include and import nodes the count made outside the tree (their copies in the tree
     // refer to the texts they keep): deleted after the tree, before the arena goes.
     std::vector<TXsdNode*> FLoose;

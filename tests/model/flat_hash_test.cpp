@@ -1,6 +1,6 @@
 // The hash table and the name sets on it: every entry found again through many growths,
 // absent keys not found, entries kept in place until the table grows, names kept as
-// copies of their own.
+// copies of their own; the table of addresses.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -74,6 +74,35 @@ TEST(FlatHash, EntriesStayPutUntilTheTableGrowsAndReserveMakesRoomAhead) {
     for (const std::string& key : keys) places.push_back(&table.Insert(std::string_view(key)));
     EXPECT_EQ(table.SlotBytes(), bytes) << "the table grew although room was reserved";
     for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(table.Find(std::string_view(keys[i])), places[i]);
+}
+
+// The reader's tables of documents by location: the first document of a location
+// stays (a later one of the same location is not taken), and a new load starts empty.
+TEST(FlatHash, EmplaceKeepsTheFirstValueAndClearEmpties) {
+    TFlatHash<std::string, int, TNameHash> table;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 100; ++i) EXPECT_TRUE(table.Emplace(std::string("f/doc") + std::to_string(i), i));
+        EXPECT_FALSE(table.Emplace(std::string("f/doc7"), 70));
+        ASSERT_NE(table.Find(std::string("f/doc7")), nullptr);
+        EXPECT_EQ(table.Find(std::string("f/doc7"))->Second, 7);
+        EXPECT_EQ(table.size(), 100u);
+        table.Clear();
+        EXPECT_TRUE(table.empty());
+        EXPECT_EQ(table.Find(std::string("f/doc7")), nullptr);
+    }
+}
+
+TEST(PointerSet, HoldsEachAddressOnceThroughGrowth) {
+    std::vector<int> items(3000);
+    TPointerSet<int> set;
+    for (const int& item : items) EXPECT_TRUE(set.Insert(&item));
+    for (const int& item : items) EXPECT_FALSE(set.Insert(&item));
+    const int outside = 0;
+    EXPECT_FALSE(set.Contains(&outside));
+    EXPECT_TRUE(set.Contains(&items[1234]));
+    std::size_t visited = 0;
+    set.ForEach([&](const int* p) { visited += p >= items.data() && p < items.data() + items.size(); });
+    EXPECT_EQ(visited, items.size());
 }
 
 TEST(NameSets, KeepCopiesOfTheirNamesAndFoldCaseWhereAsked) {
