@@ -86,7 +86,10 @@ struct TResolvedType {
 // A value per node of a tree, by node number, Default until set. The values are kept in
 // pages made when a value is first set in them: a run asks about the nodes of its unit and
 // of the declarations these name, on a large family a small part of the tree, so most
-// pages are never made. A node outside the numbered tree has the default and keeps it.
+// pages are never made. The pages are small: on a family the nodes asked about lie far
+// apart (on fhir-all, a few thousand answers over 300,000 nodes), and pages of a
+// thousand values each held 4 MB, a third of the run's memory, for 22,000 answers. A
+// node outside the numbered tree has the default and keeps it.
 template <class T>
 class TNodeTable {
 public:
@@ -114,7 +117,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kPage = 1024;
+    static constexpr std::size_t kPageBytes = 512;
+    static constexpr std::size_t kPage = std::max<std::size_t>(16, kPageBytes / sizeof(T));
     std::vector<std::unique_ptr<T[]>> FPages;
     std::size_t FCount = 0;
     T FDefault{};
