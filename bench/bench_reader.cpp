@@ -96,6 +96,29 @@ void BM_GenerateUnit(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// Line breaks made CR LF where the text lies, on the 10 MB schema three ways: with LF
+// line breaks only (every break moves the text), with CR LF and one LF in a thousand
+// (as a schema edited on both kinds of system), and with CR LF only (counted, not moved).
+void BM_LineBreaksInPlace(benchmark::State& state) {
+    std::string text;
+    std::size_t breaks = 0;
+    for (char c : SchemaOf(10)) {
+        if (c == '\r') continue;
+        if (c == '\n' && state.range(0) != 0 && (state.range(0) == 2 || ++breaks % 1000 != 0)) text += '\r';
+        text += c;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string copy;
+        copy.reserve(text.size() + text.size() / 16 + 2);  // as a file is read
+        copy = text;
+        state.ResumeTiming();
+        velmora::NormalizeLineBreaksInPlace(copy);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
 // The whole conversion of a text already in memory, as the command line makes it: the
 // text's line breaks converted in its own buffer, the load taking that buffer, the unit
 // kept as its pieces (which the command line writes out one after another).
@@ -120,6 +143,7 @@ void BM_EndToEnd(benchmark::State& state) {
 
 BENCHMARK(BM_Preprocess)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CutTags)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineBreaksInPlace)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadNodes)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeBytesPerNode)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyElementBytesPerNode)->Arg(1000000)->Unit(benchmark::kMillisecond);
