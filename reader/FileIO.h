@@ -42,9 +42,9 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 // The same for bytes given as pieces, written one after another.
 // What becomes of the pieces once written: kept, or given back to the system as each is
 // written (GiveBackPages), for a caller that will not read them again. The file's pages
-// in the system's cache then take the memory they leave: on the machines this program is
-// measured on, writing a unit of 200 MB took 0.4 s, nearly all of it the system clearing
-// fresh pages for the cache, and takes 0.07 s so.
+// in the system's cache can then take the memory they leave. Measured on a unit of
+// 200 MB: with the unit on huge pages the write fell from 0.4 s to 0.07 s; on small
+// pages the runs show no difference.
 enum class TWrittenPieces { Kept, GivenBack };
 void WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
                          TWrittenPieces After = TWrittenPieces::Kept);

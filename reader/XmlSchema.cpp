@@ -295,9 +295,7 @@ TXsdBinding PreprocessInPlace(std::string& t, bool* Settled) {
 }
 
 std::string Preprocess(std::string_view text) {
-    std::string t;
-    t.reserve(text.size());
-    t.assign(text);
+    std::string t(text);
     PreprocessInPlace(t);
     return t;
 }
@@ -438,9 +436,7 @@ std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
         if (size > MaxBytes) ThrowTextTooLarge(MaxBytes);
         if (count.Crs + count.Lfs > text.size() / 16) {
             // Dense with line breaks (short lines, runs of empty ones): byte by byte.
-            std::string out;
-            out.reserve(size);
-            out.resize(size);
+            std::string out(size, '\0');
             char* w = out.data();
             for (const char* p = begin; p < end; ++p) {
                 const char c = *p;
@@ -782,10 +778,7 @@ TXmlSchema::~TXmlSchema() {
 }
 
 void TXmlSchema::LoadNodes(std::string_view Text, std::string_view FileName) {
-    std::string text;
-    text.reserve(Text.size());
-    text.assign(Text);
-    LoadNodesOwned(std::move(text), FileName);
+    LoadNodesOwned(std::string(Text), FileName);
 }
 
 std::size_t TXmlSchema::UnitTextRoom() const {
