@@ -3,6 +3,9 @@
 // tree listing), the generator alone on a loaded tree, and the whole conversion as the
 // command line does it (line breaks, load, unit, release of the tree).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <map>
 #include <memory>
@@ -11,6 +14,7 @@
 #include "generator/GenerationContext.h"
 #include "generator/UnitAssembly.h"
 #include "bench/SyntheticSchema.h"
+#include "reader/FileIO.h"
 #include "reader/XmlSchema.h"
 
 namespace {
@@ -96,21 +100,27 @@ void BM_GenerateUnit(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-// Line breaks made CR LF where the text lies, on the 10 MB schema three ways: with LF
-// line breaks only (every break moves the text), with CR LF and one LF in a thousand
-// (as a schema edited on both kinds of system), and with CR LF only (counted, not moved).
-void BM_LineBreaksInPlace(benchmark::State& state) {
+// The 10 MB schema with its line breaks one of three ways: LF only (every break moves
+// the text), CR LF with one LF in a thousand (as a schema edited on both kinds of
+// system), CR LF only (counted, not moved).
+std::string SchemaWithBreaks(int64_t form) {
     std::string text;
     std::size_t breaks = 0;
     for (char c : SchemaOf(10)) {
         if (c == '\r') continue;
-        if (c == '\n' && state.range(0) != 0 && (state.range(0) == 2 || ++breaks % 1000 != 0)) text += '\r';
+        if (c == '\n' && form != 0 && (form == 2 || ++breaks % 1000 != 0)) text += '\r';
         text += c;
     }
+    return text;
+}
+
+// Line breaks made CR LF where the text lies, the three ways above.
+void BM_LineBreaksInPlace(benchmark::State& state) {
+    const std::string text = SchemaWithBreaks(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         std::string copy;
-        copy.reserve(text.size() + text.size() / 16 + 2);  // as a file is read
+        copy.reserve(text.size() + text.size() / 16 + 2);  // as ReadFileBytes reads a file
         copy = text;
         state.ResumeTiming();
         velmora::NormalizeLineBreaksInPlace(copy);
@@ -119,16 +129,41 @@ void BM_LineBreaksInPlace(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// A schema file read as text, the three ways above (first argument): read whole and
+// then converted in place (second argument 0), or read in blocks converted on the way
+// in, as the command line reads it (1). The file stays in the system's cache.
+void BM_ReadText(benchmark::State& state) {
+    const std::string text = SchemaWithBreaks(state.range(0));
+    char path[] = "/tmp/velmora-bench-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        state.SkipWithError("cannot write the schema to a temporary file");
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    ::close(fd);
+    for (auto _ : state) {
+        std::string read;
+        if (state.range(1) == 0) {
+            read = velmora::ReadFileBytes(path);
+            velmora::NormalizeLineBreaksInPlace(read);
+        } else {
+            read = velmora::ReadFileText(path);
+        }
+        benchmark::DoNotOptimize(read.data());
+    }
+    ::unlink(path);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
 // The whole conversion of a text already in memory, as the command line makes it: the
-// text's line breaks converted in its own buffer, the load taking that buffer, the unit
-// kept as its pieces (which the command line writes out one after another).
+// text written into a buffer of its own with its line breaks converted (as the file's
+// blocks are, read), the load taking that buffer, the unit kept as its pieces (which
+// the command line writes out one after another).
 void BM_EndToEnd(benchmark::State& state) {
     const std::string& text = SchemaOf(state.range(0));
     for (auto _ : state) {
-        state.PauseTiming();
-        std::string copy = text;  // the file's bytes, as read
-        state.ResumeTiming();
-        velmora::NormalizeLineBreaksInPlace(copy);
+        std::string copy = velmora::NormalizeLineBreaks(text);
         velmora::TXmlSchema schema;
         schema.LoadNodesOwned(std::move(copy), "bench.xsd");
         velmora::TGenerationContext context(*schema.MainSchema());
@@ -144,6 +179,7 @@ void BM_EndToEnd(benchmark::State& state) {
 BENCHMARK(BM_Preprocess)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CutTags)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineBreaksInPlace)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadText)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadNodes)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeBytesPerNode)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyElementBytesPerNode)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -163,15 +163,15 @@ bool Convert(const Options& opt, const std::string& path, const std::shared_ptr<
              bool last, const std::string& target) {
     std::string text;
     try {
-        text = velmora::ReadFileBytes(path);  // errors name the file
-        try {
-            velmora::NormalizeLineBreaksInPlace(text);
-        } catch (const std::exception& e) {
-            Fail(path, e.what());
-            return false;
-        }
+        text = velmora::ReadFileText(path);
+    } catch (const velmora::EFileError& e) {
+        Fail("", e.what());  // the message names the file
+        return false;
+    } catch (const std::bad_alloc&) {
+        Fail(path, "out of memory");
+        return false;
     } catch (const std::exception& e) {
-        Fail("", e.what());
+        Fail(path, e.what());
         return false;
     }
     if (text.empty()) {

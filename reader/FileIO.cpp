@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "model/GiveBack.h"
 #include "model/Limits.h"
+#include "reader/LineBreaks.h"
 #endif
 
 namespace velmora {
@@ -26,10 +28,9 @@ namespace {
 
 std::string Cause(int err) { return std::strerror(err); }
 
-}  // namespace
-
-std::string ReadFileBytes(const std::string& path) {
-    const std::string what = "Cannot open file " + path;
+// The file opened for reading, checked to be a regular file within the size limit; its
+// size. Fails with "Cannot open file PATH: cause".
+int OpenForReading(const std::string& path, const std::string& what, std::size_t& size) {
     // Not blocking: opening a FIFO without a writer would wait for one forever.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw EFileError(what, Cause(errno));
@@ -52,13 +53,33 @@ std::string ReadFileBytes(const std::string& path) {
         ::close(fd);
         throw EFileError(what, "larger than 4 GiB");
     }
+    size = static_cast<std::size_t>(st.st_size);
+    return fd;
+}
+
+class TFdCloser {
+public:
+    explicit TFdCloser(int Fd) : FFd(Fd) {}
+    ~TFdCloser() { ::close(FFd); }
+    TFdCloser(const TFdCloser&) = delete;
+    TFdCloser& operator=(const TFdCloser&) = delete;
+
+private:
+    int FFd;
+};
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    const std::string what = "Cannot open file " + path;
+    std::size_t size = 0;
+    const int fd = OpenForReading(path, what, size);
     // Read straight into the text, sized as the file. Past that size the reads go to a
     // small buffer, which finds the end without growing the text: only a file that grows
     // while it is read makes the text grow. The room reserved beyond the file lets its
     // line breaks become CR LF where it lies (see kLineBreakRoom); pages never written
     // take no memory.
     std::string data;
-    std::size_t size = static_cast<std::size_t>(st.st_size);
     if (size > 0) data.reserve(size + size / kLineBreakRoom + 2);
     // One byte more than the file's size is asked for: a read that stops at the size,
     // short of it, is the end, found without another read (a file that grew fills it).
@@ -82,6 +103,27 @@ std::string ReadFileBytes(const std::string& path) {
     ::close(fd);
     data.resize(filled);
     return data;
+}
+
+std::string ReadFileText(const std::string& path, std::size_t MaxBytes) {
+    const std::string what = "Cannot open file " + path;
+    std::size_t size = 0;
+    const int fd = OpenForReading(path, what, size);
+    const TFdCloser closer(fd);
+    std::string text;
+    if (size > 0) text.reserve(std::min(size + size / kLineBreakRoom + 2, MaxBytes));
+    TCrLfAppender out(text, MaxBytes);
+    const std::unique_ptr<char[]> block(new char[kTextBlockBytes]);
+    for (;;) {
+        const ssize_t got = ::read(fd, block.get(), kTextBlockBytes);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw EFileError(what, Cause(errno));
+        }
+        out.Append(std::string_view(block.get(), static_cast<std::size_t>(got)));
+    }
+    return text;
 }
 
 namespace {

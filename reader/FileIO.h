@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/Limits.h"
+
 namespace velmora {
 
 // what() is the message followed by the system's cause ("Cannot create file PATH:
@@ -29,6 +31,15 @@ private:
 // CR LF.
 std::string ReadFileBytes(const std::string& path);
 inline constexpr std::size_t kLineBreakRoom = 16;
+
+// The whole file as text, its line breaks CR, LF and CR LF made CR LF on the way in: it
+// is read in blocks of kTextBlockBytes, which stay in the processor's cache, and each
+// block is written into the text once, converted (the whole file read into the text and
+// converted there writes the text three times: zeroed, read, moved). The text has the
+// same room for its line breaks as ReadFileBytes leaves. Fails as ReadFileBytes does,
+// and with ELimitError once the text would grow past MaxBytes.
+std::string ReadFileText(const std::string& path, std::size_t MaxBytes = limits::kMaxDocumentBytes);
+inline constexpr std::size_t kTextBlockBytes = std::size_t(64) << 10;
 
 // Writes the bytes to a temporary file in the same folder and renames it into place,
 // so the file is either the old one or the complete new one. An existing file keeps

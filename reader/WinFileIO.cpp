@@ -13,6 +13,7 @@
 
 #include "model/GiveBack.h"
 #include "model/Limits.h"
+#include "reader/LineBreaks.h"
 #include "reader/WinText.h"
 
 namespace velmora {
@@ -53,7 +54,12 @@ DWORD Attributes(const std::string& path) {
 
 }  // namespace
 
-std::string ReadFileBytes(const std::string& path) {
+namespace {
+
+// Reads the file in blocks of kTextBlockBytes: Sized(size) first, then Block(bytes) for
+// each block. Refuses what ReadFileBytes refuses.
+template <class FSized, class FBlock>
+void ReadInBlocks(const std::string& path, FSized&& Sized, FBlock&& Block) {
     const std::string what = "Cannot open file " + path;
     std::wstring wide;
     if (!Utf8ToWide(path, wide)) throw EFileError(what, kNotUtf8);
@@ -71,17 +77,40 @@ std::string ReadFileBytes(const std::string& path) {
     if (GetFileType(file.Get()) != FILE_TYPE_DISK) throw EFileError(what, "not a regular file");
     const unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     if (size > limits::kMaxDocumentBytes) throw EFileError(what, "larger than 4 GiB");
-    std::string data;
-    if (size > 0) data.reserve(static_cast<std::size_t>(size + size / kLineBreakRoom + 2));  // see ReadFileBytes
-    std::vector<char> buf(1 << 16);
+    Sized(static_cast<std::size_t>(size));
+    std::vector<char> buf(kTextBlockBytes);
     for (;;) {
         DWORD got = 0;
         if (!ReadFile(file.Get(), buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr))
             throw EFileError(what, Cause(GetLastError()));
         if (got == 0) break;
-        data.append(buf.data(), got);
+        Block(std::string_view(buf.data(), got));
     }
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    std::string data;
+    ReadInBlocks(
+        path,
+        [&](std::size_t size) {
+            if (size > 0) data.reserve(size + size / kLineBreakRoom + 2);  // see ReadFileBytes
+        },
+        [&](std::string_view block) { data.append(block); });
     return data;
+}
+
+std::string ReadFileText(const std::string& path, std::size_t MaxBytes) {
+    std::string text;
+    TCrLfAppender out(text, MaxBytes);
+    ReadInBlocks(
+        path,
+        [&](std::size_t size) {
+            if (size > 0) text.reserve(std::min(size + size / kLineBreakRoom + 2, MaxBytes));
+        },
+        [&](std::string_view block) { out.Append(block); });
+    return text;
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -22,6 +22,7 @@
 #include "model/FlatHash.h"
 #include "model/Limits.h"
 #include "model/Text.h"
+#include "reader/LineBreaks.h"
 #include "reader/Locations.h"
 
 namespace velmora {
@@ -383,11 +384,6 @@ TTagKind ClassifyBoundTag(std::string_view tag, const TXsdBinding& Binding, std:
 
 namespace {
 
-// Texts from this size on are measured before they are converted: the result is then
-// reserved once, exactly, instead of growing by copies (a text of lone CRs doubles),
-// and a text dense with line breaks is converted byte by byte.
-constexpr std::size_t kMeasuredTextBytes = std::size_t(1) << 20;
-
 struct TLineBreakCount {
     std::size_t Crs = 0, Lfs = 0, Pairs = 0;  // CR, LF, CR LF
 };
@@ -425,55 +421,90 @@ TLineBreakCount CountLineBreaks(std::string_view text) {
 
 }  // namespace
 
-std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    std::size_t reserve = std::min(MaxBytes, text.size() + text.size() / 32);
-    if (text.size() >= kMeasuredTextBytes || text.size() > MaxBytes / 2) {
-        // Every lone CR and every LF not after a CR gains a byte.
-        const TLineBreakCount count = CountLineBreaks(text);
-        const std::size_t size = text.size() + count.Crs + count.Lfs - 2 * count.Pairs;
-        if (size > MaxBytes) ThrowTextTooLarge(MaxBytes);
-        if (count.Crs + count.Lfs > text.size() / 16) {
-            // Dense with line breaks (short lines, runs of empty ones): byte by byte.
-            std::string out(size, '\0');
-            char* w = out.data();
-            for (const char* p = begin; p < end; ++p) {
-                const char c = *p;
-                if (c == '\r' || c == '\n') {
-                    *w++ = '\r';
-                    *w++ = '\n';
-                    if (c == '\r' && p + 1 < end && p[1] == '\n') ++p;
-                } else {
-                    *w++ = c;
-                }
+namespace {
+
+// The appender converts its pieces in spans of about this size, each counted first: a
+// span that is CR LF throughout (most of a text with a stray LF here and there) is
+// copied whole, and only the others are converted line by line.
+constexpr std::size_t kLineBreakSpanBytes = 4096;
+
+// The span's line breaks made CR LF at W, which has room for them; the end of W.
+char* ConvertSpan(const char* begin, const char* end, const TLineBreakCount& count, char* w) {
+    if (count.Crs + count.Lfs > static_cast<std::size_t>(end - begin) / 16) {
+        // Dense with line breaks (short lines, runs of empty ones): byte by byte.
+        for (const char* p = begin; p < end; ++p) {
+            const char c = *p;
+            if (c == '\r' || c == '\n') {
+                *w++ = '\r';
+                *w++ = '\n';
+                if (c == '\r' && p + 1 < end && p[1] == '\n') ++p;
+            } else {
+                *w++ = c;
             }
-            return out;
         }
-        reserve = size;
+        return w;
     }
-    std::string out;
-    out.reserve(reserve);
     // Runs without a line break are copied whole. The next CR and the next LF are each
     // found by memchr and looked for again only once the scan has passed them.
     auto next = [end](const char* from, char c) {
         const void* p = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
         return p ? static_cast<const char*>(p) : end;
     };
-    const char* cr = next(begin, '\r');
-    const char* lf = next(begin, '\n');
     const char* pos = begin;
+    const char* cr = count.Crs ? next(pos, '\r') : end;
+    const char* lf = next(pos, '\n');
     while (pos < end) {
         if (cr < pos) cr = next(pos, '\r');
         if (lf < pos) lf = next(pos, '\n');
         const char* br = cr < lf ? cr : lf;
-        const std::size_t run = static_cast<std::size_t>(br - pos);
-        if (run + (br == end ? 0 : 2) > MaxBytes - out.size()) ThrowTextTooLarge(MaxBytes);
-        out.append(pos, run);
+        std::memcpy(w, pos, static_cast<std::size_t>(br - pos));
+        w += br - pos;
         if (br == end) break;
-        out += CRLF;
+        *w++ = '\r';
+        *w++ = '\n';
         pos = br + (br == cr && br + 1 == lf ? 2 : 1);
     }
+    return w;
+}
+
+}  // namespace
+
+void TCrLfAppender::Append(std::string_view Piece) {
+    if (Piece.empty()) return;
+    const bool endsWithCr = Piece.back() == '\r';
+    if (FAfterCr && Piece.front() == '\n') Piece.remove_prefix(1);
+    FAfterCr = endsWithCr;
+    const char* const end = Piece.data() + Piece.size();
+    for (const char* begin = Piece.data(); begin < end;) {
+        // A span never ends between a CR and an LF.
+        const char* stop = begin + std::min(kLineBreakSpanBytes, static_cast<std::size_t>(end - begin));
+        while (stop < end && stop[-1] == '\r') ++stop;
+        const std::string_view span(begin, static_cast<std::size_t>(stop - begin));
+        // Every lone CR and every LF not after a CR gains a byte (a CR that ends the piece
+        // counts as lone: its LF, first in the next piece, is skipped there).
+        const TLineBreakCount count = CountLineBreaks(span);
+        const std::size_t size = span.size() + count.Crs + count.Lfs - 2 * count.Pairs;
+        if (size > FMaxBytes - std::min(FMaxBytes, FOut.size())) ThrowTextTooLarge(FMaxBytes);
+        if (size == span.size()) {  // CR LF throughout already
+            FOut.append(span);
+        } else {
+            const std::size_t at = FOut.size();
+            FOut.resize(at + size);
+            ConvertSpan(begin, stop, count, FOut.data() + at);
+        }
+        begin = stop;
+    }
+}
+
+std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
+    // Measured first, so that the result is reserved once, exactly, instead of growing
+    // by copies (a text of lone CRs doubles).
+    const TLineBreakCount count = CountLineBreaks(text);
+    const std::size_t size = text.size() + count.Crs + count.Lfs - 2 * count.Pairs;
+    if (size > MaxBytes) ThrowTextTooLarge(MaxBytes);
+    std::string out;
+    out.reserve(size);
+    TCrLfAppender(out, MaxBytes).Append(text);
     return out;
 }
 

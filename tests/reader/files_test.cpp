@@ -20,6 +20,7 @@
 #include "reader/FileIO.h"
 #include "reader/HttpClient.h"
 #include "reader/Locations.h"
+#include "reader/XmlSchema.h"
 
 namespace fs = std::filesystem;
 using namespace velmora;
@@ -137,6 +138,29 @@ TEST(Files, ReadsWholeIntoATextOfTheFilesSize) {
     }
 }
 
+// A file read as text has its line breaks made CR LF, also where a CR ends one block of
+// the read and its LF begins the next, in a text that has room for its line breaks; a
+// text that would pass the limit is refused.
+TEST(Files, ReadsTextWithItsLineBreaksMadeCrLf) {
+    TScratch dir;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 3 * kTextBlockBytes; ++i)
+        bytes += std::string(30 + i % 40, 'x') + (i % 7 == 0 ? "\n" : i % 11 == 0 ? "\r" : "\r\n");
+    bytes[kTextBlockBytes - 1] = '\r';
+    bytes[kTextBlockBytes] = '\n';
+    bytes[2 * kTextBlockBytes - 1] = '\r';  // a lone CR at the end of a block
+    bytes[2 * kTextBlockBytes] = 'y';
+    const std::string path = dir / "mixed.xsd";
+    WriteFileAtomically(path, bytes);
+    const std::string text = ReadFileText(path);
+    EXPECT_EQ(text, NormalizeLineBreaks(bytes));
+    EXPECT_LE(text.capacity(), bytes.size() + bytes.size() / kLineBreakRoom + 2);
+    EXPECT_THROW(ReadFileText(path, text.size() - 1), ELimitError);
+    EXPECT_EQ(ReadFileText(path, text.size()), text);
+    WriteFileAtomically(path, "");
+    EXPECT_EQ(ReadFileText(path), "");
+}
+
 TEST(Files, ANewUnitReplacesTheOldWholeAndLeavesNothingBeside) {
     TScratch dir;
     const std::string unit = dir / "Unote.pas";
@@ -201,6 +225,10 @@ TEST(Files, FailuresNameTheFileAndTheCause) {
         {"read a folder", [&] { ReadFileBytes(dir / "folder.pas"); },
          "Cannot open file " + (dir / "folder.pas") + ": it is a folder"},
         {"read a missing file", [&] { ReadFileBytes(dir / "missing.xsd"); },
+         "Cannot open file " + (dir / "missing.xsd") + ": "},
+        {"read a folder as text", [&] { ReadFileText(dir / "folder.pas"); },
+         "Cannot open file " + (dir / "folder.pas") + ": it is a folder"},
+        {"read a missing file as text", [&] { ReadFileText(dir / "missing.xsd"); },
          "Cannot open file " + (dir / "missing.xsd") + ": "},
         {"write over a folder", [&] { WriteFileAtomically(dir / "folder.pas", "x"); },
          "Cannot create file " + (dir / "folder.pas") + ": "},

@@ -21,6 +21,7 @@
 #include "model/Limits.h"
 #include "model/Text.h"
 #include "reader/FileIO.h"
+#include "reader/LineBreaks.h"
 #include "reader/XmlSchema.h"
 
 using namespace velmora;
@@ -489,7 +490,7 @@ TEST(Reader, NormalizeLineBreaksKeepsToTheLimitOfItsResult) {
         {"\r\r\r", 6, true},   {"\r\r\r", 5, false}, {"\n\n\n", 5, false},  {"\r\n\r\n", 4, true},
         {"abc", 3, true},      {"abc", 2, false},    {"ab\r", 4, true},     {"ab\r", 3, false},
         {"", 0, true},         {std::string(1000, '\r'), 1999, false},
-        // Measured first and dense with breaks: converted byte by byte.
+        // Dense with breaks: converted byte by byte.
         {"\r\r\n\n", 7, true}, {"x\ry\n\r\nz\n\r", 14, true}, {"x\ry\n\r\nz\n\r", 12, false},
     };
     for (const Case& c : cases) {
@@ -508,28 +509,72 @@ TEST(Reader, NormalizeLineBreaksKeepsToTheLimitOfItsResult) {
     }
 }
 
-// Texts of a MiB and more are measured first; sparse and dense breaks alike give what a
-// plain byte-by-byte conversion gives.
-TEST(Reader, NormalizeLineBreaksOfLargeTexts) {
-    auto plain = [](const std::string& in) {
-        std::string out;
-        for (std::size_t i = 0; i < in.size(); ++i) {
-            if (in[i] == '\r' || in[i] == '\n') {
-                out += "\r\n";
-                if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n') ++i;
-            } else {
-                out += in[i];
-            }
+namespace {
+
+// Line breaks made CR LF one byte at a time: what every faster way must give.
+std::string PlainCrLf(const std::string& in) {
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '\r' || in[i] == '\n') {
+            out += "\r\n";
+            if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n') ++i;
+        } else {
+            out += in[i];
         }
-        return out;
-    };
+    }
+    return out;
+}
+
+}  // namespace
+
+// Text converted in pieces (as a file is read in blocks) gives what it gives in one,
+// wherever the pieces are cut: a CR that ends one piece and the LF that starts the next
+// are one line break, and CR LF pairs and runs of CRs across the spans the pieces are
+// converted in stay as they are.
+TEST(Reader, LineBreaksAppendedInPiecesAsInOne) {
+    std::vector<std::string> texts = {"a\r\nb", "\r\r\n\n\r", "\r\n\r\n", "x\ry\nz\r\n"};
+    // Long lines with a stray LF and a lone CR, and short dense lines, both past a span.
+    std::string mixed;
+    for (int i = 0; mixed.size() < 20000; ++i)
+        mixed += std::string(40 + i % 50, 'a') + (i % 97 == 0 ? "\n" : i % 89 == 0 ? "\r" : "\r\n");
+    texts.push_back(mixed);
+    std::string dense;
+    for (int i = 0; dense.size() < 20000; ++i) dense += i % 3 ? "x\n" : "\r";
+    texts.push_back(dense);
+    texts.push_back(std::string(4095, 'a') + "\r\n" + std::string(4094, 'b') + std::string(20, '\r') + "\nc");
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        const std::string& text = texts[t];
+        const std::string expected = PlainCrLf(text);
+        EXPECT_EQ(NormalizeLineBreaks(text), expected) << "text " << t;
+        for (const std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(4095),
+                                        std::size_t(4097), std::size_t(65536)}) {
+            std::string out;
+            TCrLfAppender appender(out, SIZE_MAX);
+            for (std::size_t at = 0; at < text.size(); at += piece)
+                appender.Append(std::string_view(text).substr(at, piece));
+            EXPECT_EQ(out, expected) << "text " << t << " in pieces of " << piece;
+        }
+    }
+    // The limit holds across pieces: the piece that would pass it is not appended.
+    std::string out;
+    TCrLfAppender limited(out, 5);
+    limited.Append("ab\r");
+    EXPECT_EQ(out, "ab\r\n");
+    limited.Append("\n");  // the CR's own LF adds nothing
+    EXPECT_THROW(limited.Append("\n"), ELimitError);
+    EXPECT_EQ(out, "ab\r\n");
+}
+
+// Texts of a MiB and more; sparse and dense breaks alike give what a plain byte-by-byte
+// conversion gives.
+TEST(Reader, NormalizeLineBreaksOfLargeTexts) {
     const std::string pieces[] = {"<xs:element name=\"a\"/>", "\r", "\n", "\r\n", "\n\r", "b"};
     for (const int sparse : {0, 1}) {
         SCOPED_TRACE(sparse ? "sparse" : "dense");
         std::string text;
         for (unsigned i = 0; text.size() < (3u << 20) / 2; i = i * 1103515245u + 12345u)
             text += pieces[sparse ? ((i >> 16) % 8 == 0 ? 1 + (i >> 20) % 4 : 0) : (i >> 16) % 6];
-        EXPECT_EQ(NormalizeLineBreaks(text), plain(text));
+        EXPECT_EQ(NormalizeLineBreaks(text), PlainCrLf(text));
     }
 }
 
