@@ -95,7 +95,7 @@ std::string ReadFileBytes(const std::string& path) {
     ReadInBlocks(
         path,
         [&](std::size_t size) {
-            if (size > 0) data.reserve(size + size / kLineBreakRoom + 2);  // see ReadFileBytes
+            if (size > 0) data.reserve(size + size / kLineBreakRoom + 2);  // see kLineBreakRoom
         },
         [&](std::string_view block) { data.append(block); });
     return data;
