@@ -25,7 +25,7 @@
 #include <sys/resource.h>
 #endif
 
-#include "model/GiveBack.h"
+#include "model/Pages.h"
 #include "model/Limits.h"
 #include "model/Text.h"
 #include "reader/FetchRoutes.h"

@@ -1,6 +1,7 @@
 #include "model/CustomTree.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "model/Limits.h"
+#include "model/Pages.h"
 #include "model/Walk.h"
 
 namespace velmora {
@@ -20,6 +22,9 @@ namespace {
 // Blocks of 2 MiB: a large tree takes few, a small one wastes little of its last. A
 // request above a quarter block gets a block of its own.
 constexpr std::size_t kArenaBlockBytes = std::size_t(2) << 20;
+// A block's pages are taken from the system this many bytes at a time, as the nodes
+// reach them (see TakePages): a small tree takes no more of its block than it fills.
+constexpr std::size_t kArenaTakeBytes = std::size_t(64) << 10;
 
 }  // namespace
 
@@ -27,7 +32,21 @@ TNodeArena::~TNodeArena() {
     for (char* block : FBlocks) std::free(block);
 }
 
+void TNodeArena::TakeMore(std::size_t Need) {
+    const auto boundary = (reinterpret_cast<uintptr_t>(FNext) + Need + kArenaTakeBytes) & ~(kArenaTakeBytes - 1);
+    char* const end = boundary < reinterpret_cast<uintptr_t>(FBlockEnd) ? reinterpret_cast<char*>(boundary) : FBlockEnd;
+    TakePages(FEnd, static_cast<std::size_t>(end - FEnd));
+    FEnd = end;
+}
+
 void* TNodeArena::AllocateInNewBlock(std::size_t Size) {
+    if (Size <= std::size_t(FBlockEnd - FNext)) {  // the block has room past the pages taken
+        TakeMore(Size);
+        char* p = FNext;
+        FNext += Size;
+        FUsed += Size;
+        return p;
+    }
     const std::size_t take = Size > kArenaBlockBytes / 4 ? Size : kArenaBlockBytes;
     if (take > FLimit || FHeld > FLimit - take) throw ELimitReached();
     FBlocks.reserve(FBlocks.size() + 1);  // room first: a block is never lost
@@ -35,6 +54,7 @@ void* TNodeArena::AllocateInNewBlock(std::size_t Size) {
     if (Size > kArenaBlockBytes / 4) {  // the current block keeps its free tail
         char* own = static_cast<char*>(std::malloc(Size));
         if (!own) throw std::bad_alloc();
+        TakePages(own, Size);
         FBlocks.push_back(own);
         FUsed += Size;
         return own;
@@ -42,8 +62,9 @@ void* TNodeArena::AllocateInNewBlock(std::size_t Size) {
     char* block = static_cast<char*>(std::malloc(kArenaBlockBytes));
     if (!block) throw std::bad_alloc();
     FBlocks.push_back(block);
-    FNext = block;
-    FEnd = block + kArenaBlockBytes;
+    FNext = FEnd = block;
+    FBlockEnd = block + kArenaBlockBytes;
+    TakeMore(Size);
     char* p = FNext;
     FNext += Size;
     FUsed += Size;

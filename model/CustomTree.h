@@ -61,12 +61,17 @@ public:
     };
 
 private:
-    // Size bytes (aligned already) when the current block has no room for them.
+    // Size bytes (aligned already) when the pages taken of the current block have no
+    // room for them: more of the block is taken, or a new block.
     void* AllocateInNewBlock(std::size_t Size);
+    // Takes the current block's pages on to the next kArenaTakeBytes boundary past
+    // Need bytes from FNext (at most to the block's end).
+    void TakeMore(std::size_t Need);
 
     std::vector<char*> FBlocks;  // from malloc
     char* FNext = nullptr;
-    char* FEnd = nullptr;
+    char* FEnd = nullptr;       // the end of the current block's pages taken so far
+    char* FBlockEnd = nullptr;  // the end of the current block
     std::size_t FUsed = 0;
     std::size_t FHeld = 0;
     std::size_t FLimit = SIZE_MAX;

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/GiveBack.h"
+#include "model/Pages.h"
 #include "model/Limits.h"
 #include "reader/LineBreaks.h"
 #endif
@@ -81,6 +81,7 @@ std::string ReadFileBytes(const std::string& path) {
     // take no memory.
     std::string data;
     if (size > 0) data.reserve(size + size / kLineBreakRoom + 2);
+    TakePages(data.data(), size);  // all of them are written
     // One byte more than the file's size is asked for: a read that stops at the size,
     // short of it, is the end, found without another read (a file that grew fills it).
     data.resize(size + 1);
@@ -112,6 +113,7 @@ std::string ReadFileText(const std::string& path, std::size_t MaxBytes) {
     const TFdCloser closer(fd);
     std::string text;
     if (size > 0) text.reserve(std::min(size + size / kLineBreakRoom + 2, MaxBytes));
+    TakePages(text.data(), std::min(size, text.capacity()));  // all of them are written
     TCrLfAppender out(text, MaxBytes);
     const std::unique_ptr<char[]> block(new char[kTextBlockBytes]);
     for (;;) {

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/GiveBack.h"
+#include "model/Pages.h"
 #include "model/Limits.h"
 #include "reader/LineBreaks.h"
 #include "reader/WinText.h"

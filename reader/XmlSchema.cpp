@@ -21,6 +21,7 @@
 
 #include "model/FlatHash.h"
 #include "model/Limits.h"
+#include "model/Pages.h"
 #include "model/Text.h"
 #include "reader/LineBreaks.h"
 #include "reader/Locations.h"
@@ -504,6 +505,7 @@ std::string NormalizeLineBreaks(std::string_view text, std::size_t MaxBytes) {
     if (size > MaxBytes) ThrowTextTooLarge(MaxBytes);
     std::string out;
     out.reserve(size);
+    TakePages(out.data(), size);  // all of them are written
     TCrLfAppender(out, MaxBytes).Append(text);
     return out;
 }

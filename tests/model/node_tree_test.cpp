@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,6 +94,40 @@ TEST(NodeTree, NodesMadeInAnArenaListAndFreeLikeHeapNodes) {
     EXPECT_EQ(root.TreeText(0), "TSchema\r\n-TElement\r\n-TElement\r\n");
     root.Clear();
     EXPECT_EQ(root.Count(), 0u);
+}
+
+// The arena hands out aligned, separate pieces of every size, within the pages it has
+// taken of its block, past the block's end, and in blocks of their own, and keeps count
+// of them; each piece keeps what was written into it.
+TEST(NodeTree, TheArenaHandsOutSeparatePiecesOfEverySize) {
+    TNodeArena arena;
+    struct Piece {
+        unsigned char* At;
+        std::size_t Size;
+    };
+    std::vector<Piece> pieces;
+    std::size_t asked = 0;
+    // Sizes from a byte to more than a quarter block, in an order that crosses the
+    // arena's steps of taken pages and its blocks' ends many times.
+    for (std::size_t i = 0; asked < (std::size_t(9) << 20); ++i) {
+        const std::size_t size = i % 97 == 0 ? (std::size_t(600) << 10) : 1 + (i * 7919) % 70000;
+        auto* at = static_cast<unsigned char*>(arena.Allocate(size));
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(at) % TNodeArena::kAlign, 0u);
+        std::fill(at, at + size, static_cast<unsigned char>(i));
+        pieces.push_back({at, size});
+        asked += (size + TNodeArena::kAlign - 1) & ~(TNodeArena::kAlign - 1);
+    }
+    EXPECT_EQ(arena.Used(), asked);
+    EXPECT_GE(arena.Held(), asked);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        const auto value = static_cast<unsigned char>(i);
+        ASSERT_TRUE(std::all_of(p.At, p.At + p.Size, [&](unsigned char c) { return c == value; })) << "piece " << i;
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.At < b.At; });
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        EXPECT_LE(pieces[i - 1].At + pieces[i - 1].Size, pieces[i].At) << "pieces overlap";
 }
 
 TEST(NodeTree, SeveralRootsAreListedAtDepthZero) {
