@@ -25,8 +25,8 @@
 #include <sys/resource.h>
 #endif
 
-#include "model/Pages.h"
 #include "model/Limits.h"
+#include "model/Pages.h"
 #include "model/Text.h"
 #include "reader/FetchRoutes.h"
 #include "reader/FileIO.h"

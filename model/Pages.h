@@ -18,9 +18,10 @@ void GiveBackPages(const void* Data, std::size_t Size);
 
 // Takes the whole small pages inside [Data, Data + Size) from the system at once, for
 // memory that is about to be written: one call instead of a fault at the first write
-// to each page, which on the machines measured cost about twice as much a page. A hint
-// only: where it is refused (Linux before 5.14), or on Windows, each page still comes
-// at its first write. Ranges below kTakeLeastBytes are left to the faults.
+// to each page. Measured on a virtual machine: 0.7 against 1.2 microseconds a page for
+// 3 MiB, 1.5 against 1.6 for 100 MiB. A hint only: where it is refused (Linux before
+// 5.14), or on Windows, each page still comes at its first write. Ranges below
+// kTakeLeastBytes are left to the faults.
 inline constexpr std::size_t kTakeLeastBytes = std::size_t(16) << 10;
 void TakePages(void* Data, std::size_t Size);
 

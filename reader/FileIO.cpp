@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "model/Pages.h"
 #include "model/Limits.h"
+#include "model/Pages.h"
 #include "reader/LineBreaks.h"
 #endif
 

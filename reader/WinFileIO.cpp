@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/Pages.h"
 #include "model/Limits.h"
+#include "model/Pages.h"
 #include "reader/LineBreaks.h"
 #include "reader/WinText.h"
 
