@@ -429,8 +429,8 @@ namespace {
 // copied whole, and only the others are converted line by line.
 constexpr std::size_t kLineBreakSpanBytes = 4096;
 
-// The span's line breaks made CR LF at W, which has room for them; the end of W.
-char* ConvertSpan(const char* begin, const char* end, const TLineBreakCount& count, char* w) {
+// The span's line breaks made CR LF at W, which has room for them.
+void ConvertSpan(const char* begin, const char* end, const TLineBreakCount& count, char* w) {
     if (count.Crs + count.Lfs > static_cast<std::size_t>(end - begin) / 16) {
         // Dense with line breaks (short lines, runs of empty ones): byte by byte.
         for (const char* p = begin; p < end; ++p) {
@@ -443,7 +443,7 @@ char* ConvertSpan(const char* begin, const char* end, const TLineBreakCount& cou
                 *w++ = c;
             }
         }
-        return w;
+        return;
     }
     // Runs without a line break are copied whole. The next CR and the next LF are each
     // found by memchr and looked for again only once the scan has passed them.
@@ -465,7 +465,6 @@ char* ConvertSpan(const char* begin, const char* end, const TLineBreakCount& cou
         *w++ = '\n';
         pos = br + (br == cr && br + 1 == lf ? 2 : 1);
     }
-    return w;
 }
 
 }  // namespace
