@@ -66,7 +66,7 @@ void EnsureNamed(TGenerationContext& Ctx, TNodeItem& Root) {
     for (TXsdIdNameRef* node : classes) {
         lower.assign(1, 't');
         AppendIdentifier(lower, DeclName(*node));
-        for (std::size_t i = 1; i < lower.size(); ++i) lower[i] = LowerAscii(lower[i]);
+        LowerAsciiInPlace(lower.data() + 1, lower.size() - 1);
         const std::size_t base = lower.size();
         const bool element = !NodeIs<TComplexType>(node);  // an element or a repeated group: an array too
         if (!own && !wanted.Contains(ending(base, "")) && !wanted.Contains(ending(base, "2")) &&

@@ -2,6 +2,7 @@
 // folded for A to Z only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -15,9 +16,16 @@ inline constexpr std::string_view CRLF = "\r\n";
 inline constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 inline constexpr char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
+// The N bytes at p with A to Z made a to z. Bounds held in locals, so that the loop need
+// not read the string's size again after each byte written (a char may alias it), and
+// is vectorised.
+inline void LowerAsciiInPlace(char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) p[i] = LowerAscii(p[i]);
+}
+
 inline std::string LowerCase(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = LowerAscii(c);
+    LowerAsciiInPlace(r.data(), r.size());
     return r;
 }
 

@@ -50,19 +50,65 @@ struct TXmlSchema::Walk {
 
 namespace {
 
+#ifdef __SSE2__
+// Sixty-four bytes of text, loaded once, and the places where they hold a given byte:
+// bit i of a mask stands for byte i.
+struct TBlock64 {
+    __m128i Part[4];
+    explicit TBlock64(const char* p) {
+        for (int k = 0; k < 4; ++k) Part[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    }
+    uint64_t Equal(char c) const {
+        const __m128i want = _mm_set1_epi8(c);
+        uint64_t mask = 0;
+        for (int k = 0; k < 4; ++k)
+            mask |= uint64_t(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Part[k], want)))) << (16 * k);
+        return mask;
+    }
+};
+
+// The places in the 64 bytes at p that hold c.
+uint64_t BytesEqual(const char* p, char c) { return TBlock64(p).Equal(c); }
+#endif
+
+// Bit i of the result: the parity of Mask's bits 0 to i.
+uint64_t PrefixParity(uint64_t Mask) {
+    Mask ^= Mask << 1;
+    Mask ^= Mask << 2;
+    Mask ^= Mask << 4;
+    Mask ^= Mask << 8;
+    Mask ^= Mask << 16;
+    Mask ^= Mask << 32;
+    return Mask;
+}
+
 // Position of needle (not empty) in hay at or after from, or npos. The markers looked
-// for are short and their first byte is sparse in schema text: memchr to each
-// occurrence of it, then a compare, beats a general substring search.
+// for are short and their first byte ("<" or "-") is common in schema text: a place is
+// compared whole only when it holds the needle's first byte and, as far on as the needle
+// is long, its last byte.
 std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from) {
     if (from > hay.size() || needle.size() > hay.size() - from) return std::string_view::npos;
-    const char* p = hay.data() + from;
-    const char* const last = hay.data() + hay.size() - needle.size();  // the last possible start
+    const std::size_t m = needle.size();
+    const char* const base = hay.data();
+    std::size_t i = from;
+#ifdef __SSE2__
+    // Sixty-four places at a time, while the needle from the last of them lies inside hay.
+    if (m >= 2) {
+        for (; i + 63 + m <= hay.size(); i += 64) {
+            for (uint64_t c = BytesEqual(base + i, needle[0]) & BytesEqual(base + i + m - 1, needle[m - 1]); c; c &= c - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(c));
+                if (std::memcmp(base + at + 1, needle.data() + 1, m - 2) == 0) return at;
+            }
+        }
+    }
+#endif
+    const char* p = base + i;
+    const char* const last = base + hay.size() - m;  // the last possible start
     while (p <= last) {
         p = static_cast<const char*>(std::memchr(p, needle[0], static_cast<std::size_t>(last - p) + 1));
         if (!p) break;
-        // The last byte first: the first ("<") starts every tag.
-        if (p[needle.size() - 1] == needle.back() && std::memcmp(p + 1, needle.data() + 1, needle.size() - 1) == 0)
-            return static_cast<std::size_t>(p - hay.data());
+        if (p[m - 1] == needle.back() && std::memcmp(p + 1, needle.data() + 1, m - 1) == 0)
+            return static_cast<std::size_t>(p - base);
         ++p;
     }
     return std::string_view::npos;
@@ -146,7 +192,37 @@ TMarkersSeen CutComments(std::string& text) {
     const std::size_t n = text.size();
     // The next comment's start at or after from (npos: none), each "<" before it noted.
     auto nextComment = [&](std::size_t from) {
-        for (std::size_t i = from; i < n;) {
+        std::size_t i = from;
+#ifdef __SSE2__
+        // Sixty-four places at a time, while the block after them lies inside the text.
+        // A "<" is looked at only where a comment may start ("!" after it) or where a
+        // marker not seen yet may (its ">" as far on as it is long): the masks of "<",
+        // "!" and ">" of each block, and of the block after it for the bytes that follow.
+        static_assert(std::string_view("<xsd:documentation").size() < 64, "a marker's \">\" lies in the next block");
+        if (i + 128 <= n) {
+            TBlock64 block(begin + i);
+            uint64_t lt = block.Equal('<'), bang = block.Equal('!'), gt = block.Equal('>');
+            for (; i + 128 <= n; i += 64) {
+                const TBlock64 after(begin + i + 64);
+                const uint64_t ltAfter = after.Equal('<'), bangAfter = after.Equal('!'), gtAfter = after.Equal('>');
+                // Bit k: the byte Ahead places after byte k of the block is ">".
+                const auto gtAhead = [&](unsigned Ahead) { return gt >> Ahead | gtAfter << (64 - Ahead); };
+                uint64_t ends = 0;
+                if (!seen.Documentation) ends |= gtAhead(std::string_view("<documentation").size());
+                if (!seen.XsDocumentation) ends |= gtAhead(std::string_view("<xs:documentation").size());
+                if (!seen.XsdDocumentation) ends |= gtAhead(std::string_view("<xsd:documentation").size());
+                for (uint64_t c = lt & ((bang >> 1 | bangAfter << 63) | ends); c; c &= c - 1) {
+                    const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(c));
+                    if (std::memcmp(begin + at, kCommentOpen.data(), kCommentOpen.size()) == 0) return at;
+                    NoteMarker(begin + at, n - at, seen);
+                }
+                lt = ltAfter;
+                bang = bangAfter;
+                gt = gtAfter;
+            }
+        }
+#endif
+        while (i < n) {
             const void* hit = std::memchr(begin + i, '<', n - i);
             if (!hit) break;
             i = static_cast<std::size_t>(static_cast<const char*>(hit) - begin);
@@ -180,16 +256,12 @@ void ForEachTag(std::string_view text, Visit&& visit) {
     const std::size_t n = text.size();
     bool inQuotes = false, open = false;
     std::size_t start = 0;
-    // One byte that may change the state; false once the visitor has had enough.
-    auto step = [&](std::size_t i) {
-        const char c = begin[i];
-        if (c == '"') {
-            inQuotes = !inQuotes;
-        } else if (inQuotes) {
-        } else if (c == '<') {
+    // A "<" or ">" outside quotes; false once the visitor has had enough.
+    auto bracket = [&](std::size_t i) {
+        if (begin[i] == '<') {
             start = i;
             open = true;
-        } else if (c == '>' && open) {
+        } else if (open) {
             open = false;
             return visit(TTagSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(i + 1 - start)});
         }
@@ -197,18 +269,22 @@ void ForEachTag(std::string_view text, Visit&& visit) {
     };
     std::size_t i = 0;
 #ifdef __SSE2__
-    // Sixteen bytes at a time: the places of the three bytes, in order, from a mask.
-    const __m128i quote = _mm_set1_epi8('"'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, lt)), _mm_cmpeq_epi8(v, gt));
-        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask; mask &= mask - 1)
-            if (!step(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return;
+    // Sixty-four bytes at a time: which of them stand inside quotes follows from the
+    // quotes' places alone (the parity of the quotes up to each byte, and the state the
+    // block began in), so only the brackets outside quotes are looked at one by one,
+    // however many quoted values the tags hold.
+    for (; i + 64 <= n; i += 64) {
+        const TBlock64 block(begin + i);
+        const uint64_t quoted = PrefixParity(block.Equal('"')) ^ (inQuotes ? ~uint64_t(0) : 0);
+        inQuotes = (quoted >> 63) != 0;
+        for (uint64_t mask = (block.Equal('<') | block.Equal('>')) & ~quoted; mask; mask &= mask - 1)
+            if (!bracket(i + static_cast<std::size_t>(__builtin_ctzll(mask)))) return;
     }
 #endif
     for (; i < n; ++i) {
         const char c = begin[i];
-        if ((c == '"' || c == '<' || c == '>') && !step(i)) return;
+        if (c == '"') inQuotes = !inQuotes;
+        else if ((c == '<' || c == '>') && !inQuotes && !bracket(i)) return;
     }
 }
 

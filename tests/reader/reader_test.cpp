@@ -271,11 +271,12 @@ std::string CutInTurn(const std::string& text, const std::string& open, const st
 
 // The comment cut notes which documentation markers stand, and the cut of a marker
 // that stands nowhere is passed over: random texts of markers come out as if every cut
-// had run in turn.
+// had run in turn. Short texts, and long ones whose markers cross the blocks of 64
+// bytes the scans read at once.
 TEST(Reader, PreprocessingCutsAsEveryCutInTurn) {
     std::mt19937 random(20261218);
-    for (int i = 0; i < 30000; ++i) {
-        const std::string text = RandomMarkerText(random, 16);
+    for (int i = 0; i < 36000; ++i) {
+        const std::string text = RandomMarkerText(random, i < 30000 ? 16 : 120);
         std::string expected = CutInTurn(text, "<!--", "-->");
         expected = CutInTurn(expected, "<xsd:documentation>", "</xsd:documentation>");
         expected = CutInTurn(expected, "<xs:documentation>", "</xs:documentation>");
@@ -340,7 +341,7 @@ TEST(Reader, CutTagsInOnePass) {
 // The tags of random texts of the bytes that matter and a few others, against the rule
 // read byte by byte: "<" opens (again), ">" closes an open tag, a double quote toggles
 // quoting anywhere, and inside quotes nothing else counts. Texts of many sizes, so that
-// tags cross the blocks the scan reads at once.
+// tags and quoted values cross the blocks the scan reads at once.
 TEST(Reader, CutTagsFollowsTheRuleOnRandomTexts) {
     auto byRule = [](std::string_view t) {
         std::vector<std::pair<uint32_t, uint32_t>> tags;
@@ -362,7 +363,7 @@ TEST(Reader, CutTagsFollowsTheRuleOnRandomTexts) {
     std::mt19937 random(1216);
     const std::string_view bytes = "<>\"ab =/\r\n";
     for (int round = 0; round < 3000; ++round) {
-        std::string text(random() % 80, ' ');
+        std::string text(random() % (round < 2000 ? 80 : 400), ' ');
         for (char& c : text) c = random() % 3 ? bytes[random() % bytes.size()] : 'x';
         std::vector<std::pair<uint32_t, uint32_t>> got;
         for (const TTagSpan& s : CutTags(text)) got.emplace_back(s.Offset, s.Length);
