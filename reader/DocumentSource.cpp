@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "reader/FileIO.h"
+#include "reader/XmlSchema.h"
 
 namespace velmora {
 
@@ -103,5 +104,14 @@ std::string TStandardDocumentSource::ReadFile(const std::string& path) {
 }
 
 #endif  // _WIN32
+
+std::string IDocumentSource::ReadTextFile(const std::string& path, std::size_t MaxBytes) {
+    return NormalizeLineBreaks(ReadFile(path), MaxBytes);
+}
+
+std::string TStandardDocumentSource::ReadTextFile(const std::string& path, std::size_t MaxBytes) {
+    // As ReadFile, converted block by block on the way in.
+    return ReadFileText(path, MaxBytes);
+}
 
 }  // namespace velmora

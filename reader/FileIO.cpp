@@ -116,6 +116,7 @@ std::string ReadFileText(const std::string& path, std::size_t MaxBytes) {
     TakePages(text.data(), std::min(size, text.capacity()));  // all of them are written
     TCrLfAppender out(text, MaxBytes);
     const std::unique_ptr<char[]> block(new char[kTextBlockBytes]);
+    std::size_t filled = 0;
     for (;;) {
         const ssize_t got = ::read(fd, block.get(), kTextBlockBytes);
         if (got == 0) break;
@@ -124,6 +125,10 @@ std::string ReadFileText(const std::string& path, std::size_t MaxBytes) {
             throw EFileError(what, Cause(errno));
         }
         out.Append(std::string_view(block.get(), static_cast<std::size_t>(got)));
+        filled += static_cast<std::size_t>(got);
+        // A read that stops short of the block at the file's size is the end, found
+        // without another read (as in ReadFileBytes; a file that grew reads on).
+        if (static_cast<std::size_t>(got) < kTextBlockBytes && filled == size) break;
     }
     return text;
 }

@@ -71,8 +71,17 @@ TEST(LoadLimits, EachLimitEndsTheLoadNamingItAndTheFile) {
         {"memory past in an included document's text",
          {{"d0.xsd", Schema(Include("d1.xsd"))}, {"d1.xsd", Elements(40000)}}, {1000, 1000, 3u << 20},
          "The load takes more than 3 MiB of memory (the memory budget) in d1.xsd"},
+        // An included document's text is kept at the size its cut left, not as read.
+        {"memory inside once an included document's documentation is cut",
+         {{"d0.xsd", Schema(Include("d1.xsd"))},
+          {"d1.xsd", Schema("<xs:annotation><xs:documentation>" + std::string(1500000, 'x') + "</xs:documentation></xs:annotation>")}},
+         {1000, 1000, 3u << 20}, ""},
         // The size limit holds for the text as kept: every lone CR becomes CR LF.
         {"document size inside", {{"d0.xsd", Schema(Include("d1.xsd"))}, {"d1.xsd", Schema(std::string(300, '\r'))}},
+         {1000, 1000, 8u << 20, 1000}, ""},
+        {"document size inside once the documentation is cut",
+         {{"d0.xsd", Schema(Include("d1.xsd"))},
+          {"d1.xsd", Schema("<xs:annotation><xs:documentation>" + std::string(2000, 'x') + "</xs:documentation></xs:annotation>")}},
          {1000, 1000, 8u << 20, 1000}, ""},
         {"document size past once CRs are CR LF",
          {{"d0.xsd", Schema(Include("d1.xsd"))}, {"d1.xsd", Schema(std::string(500, '\r'))}},
