@@ -593,13 +593,25 @@ std::string_view XsdToDelphiType(std::string_view value) {
 namespace {
 
 // The properties of a class and its bases in one flat list, names lower-cased, built
-// once per class: binding then compares lengths and bytes, nothing else.
+// once per class: binding then compares lengths and bytes, nothing else, and only of
+// the few names in the bucket of the name it looks for (by its size and first letter).
 struct FlatProperty {
     std::string lower;
     const TPropInfo* prop;
     bool typed;  // a type reference (type, base, typevalue): read as a Delphi type
 };
-using FlatProperties = std::vector<FlatProperty>;
+struct FlatProperties {
+    static constexpr uint16_t kNone = UINT16_MAX;
+    static constexpr std::size_t kBuckets = 32;
+    static std::size_t BucketOf(std::string_view Lower) {
+        return (Lower.size() * 5 + static_cast<unsigned char>(Lower[0])) % kBuckets;
+    }
+    std::vector<FlatProperty> List;
+    // The first of each bucket's properties and the next of each in its bucket, as
+    // places in List; kNone ends a bucket.
+    std::array<uint16_t, kBuckets> First;
+    std::vector<uint16_t> Next;
+};
 
 FlatProperties Flatten(const TNodeClassInfo& cls) {
     FlatProperties flat;
@@ -607,9 +619,17 @@ FlatProperties Flatten(const TNodeClassInfo& cls) {
         for (std::size_t i = 0; i < c->PropCount; ++i) {
             std::string lower = LowerCase(c->Props[i].Name);
             bool shadowed = false;  // a name the class itself declares hides its base's
-            for (const FlatProperty& f : flat) shadowed = shadowed || f.lower == lower;
-            if (!shadowed) flat.push_back({std::move(lower), &c->Props[i], IsTypedProperty(c->Props[i].Name)});
+            for (const FlatProperty& f : flat.List) shadowed = shadowed || f.lower == lower;
+            if (!shadowed) flat.List.push_back({std::move(lower), &c->Props[i], IsTypedProperty(c->Props[i].Name)});
         }
+    flat.First.fill(FlatProperties::kNone);
+    flat.Next.assign(flat.List.size(), FlatProperties::kNone);
+    for (std::size_t i = flat.List.size(); i-- > 0;) {  // each bucket in list order
+        if (flat.List[i].lower.empty()) continue;        // no lookup asks for an empty name
+        uint16_t& first = flat.First[FlatProperties::BucketOf(flat.List[i].lower)];
+        flat.Next[i] = first;
+        first = static_cast<uint16_t>(i);
+    }
     return flat;
 }
 
@@ -647,10 +667,10 @@ const FlatProperties* FlatPropertiesOf(const TNodeClassInfo& cls) {
 
 const FlatProperty* FindFlat(const FlatProperties& flat, std::string_view lower) {
     if (lower.empty()) return nullptr;  // no property has an empty name
-    for (const FlatProperty& f : flat)
-        if (f.lower.size() == lower.size() && f.lower[0] == lower[0] &&
-            std::memcmp(f.lower.data() + 1, lower.data() + 1, lower.size() - 1) == 0)
-            return &f;
+    for (uint16_t i = flat.First[FlatProperties::BucketOf(lower)]; i != FlatProperties::kNone; i = flat.Next[i]) {
+        const FlatProperty& f = flat.List[i];
+        if (f.lower.size() == lower.size() && std::memcmp(f.lower.data(), lower.data(), lower.size()) == 0) return &f;
+    }
     return nullptr;
 }
 

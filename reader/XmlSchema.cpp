@@ -725,8 +725,8 @@ struct TTagName {
     const TNodeClassInfo* Class = nullptr;
     bool PassOver = false;
 };
-// The names are few and short: their size and three of their letters tell them apart,
-// and hashing them costs a few operations whatever their size.
+// The names are few and short: their size and three of their letters tell most of them
+// apart, and hashing them costs a few operations whatever their size.
 struct TTagNameHash {
     std::size_t operator()(std::string_view Name) const {
         if (Name.empty()) return 0;
@@ -736,14 +736,19 @@ struct TTagNameHash {
         return static_cast<std::size_t>(mixed >> 32);
     }
 };
-using TTagNames = TFlatHash<std::string_view, TTagName, TTagNameHash, TNoCaseEqual>;
+// Each name is kept as schemas spell it, its first letter in lower case (complexType
+// for TComplexType): a tag so spelt compares equal word by word, where another case
+// would be compared letter by letter.
+using TTagNames = TFlatHash<std::string, TTagName, TTagNameHash, TNoCaseEqual>;
 
 const TTagNames& TagNames() {
     static const TTagNames names = [] {
         TTagNames t;
         auto add = [&](std::string_view Name, const TNodeClassInfo* Class, bool PassOver) {
+            std::string spelt(Name);
+            if (!spelt.empty()) spelt[0] = LowerAscii(spelt[0]);
             bool added = false;
-            TTagNames::TEntry& e = t.Insert(Name, &added);
+            TTagNames::TEntry& e = t.Insert(spelt, &added);
             if (added) e.Second = TTagName{Class, PassOver};  // the first of a name stays
         };
         add("annotation", nullptr, true);
