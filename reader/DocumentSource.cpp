@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "reader/FileIO.h"
-#include "reader/XmlSchema.h"
 
 namespace velmora {
 
@@ -104,14 +103,5 @@ std::string TStandardDocumentSource::ReadFile(const std::string& path) {
 }
 
 #endif  // _WIN32
-
-std::string IDocumentSource::ReadTextFile(const std::string& path, std::size_t MaxBytes) {
-    return NormalizeLineBreaks(ReadFile(path), MaxBytes);
-}
-
-std::string TStandardDocumentSource::ReadTextFile(const std::string& path, std::size_t MaxBytes) {
-    // As ReadFile, converted block by block on the way in.
-    return ReadFileText(path, MaxBytes);
-}
 
 }  // namespace velmora

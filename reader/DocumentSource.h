@@ -4,7 +4,6 @@
 // fetches URLs through an HTTP client.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -25,10 +24,6 @@ public:
     virtual void BeginLoad() {}
     // The bytes of the file at path (a path LocateFile accepted). Errors name the path.
     virtual std::string ReadFile(const std::string& path) = 0;
-    // The file at path as text, its line breaks CR, LF and CR LF made CR LF: ReadFile's
-    // bytes converted, unless the source reads them so on the way in. Also fails with
-    // ELimitError when the text grows past MaxBytes.
-    virtual std::string ReadTextFile(const std::string& path, std::size_t MaxBytes);
     // The body at an absolute URL. Errors read "Cannot fetch " + URL + ": " + reason.
     virtual std::string Fetch(const std::string& url) = 0;
 };
@@ -42,7 +37,6 @@ public:
     std::optional<std::string> LocateFile(const std::string& path) override;
     void BeginLoad() override { FFolders.Clear(); }
     std::string ReadFile(const std::string& path) override;
-    std::string ReadTextFile(const std::string& path, std::size_t MaxBytes) override;
     std::string Fetch(const std::string& url) override { return FClient.Get(url); }
 
 private:

@@ -136,12 +136,6 @@ std::string TRoutedDocumentSource::ReadFile(const std::string& Path) {
     return bytes;
 }
 
-std::string TRoutedDocumentSource::ReadTextFile(const std::string& Path, std::size_t MaxBytes) {
-    std::string text = TStandardDocumentSource::ReadTextFile(Path, MaxBytes);
-    if (FRoutes.Report) FRoutes.Report(HideUserInfo(Path + ": read from disk"));
-    return text;
-}
-
 std::string TRoutedDocumentSource::Fetch(const std::string& Url) {
     const std::string url = WithoutFragment(Url);
     // A map first: the longest prefix that matches.

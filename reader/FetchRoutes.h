@@ -56,7 +56,6 @@ public:
     ~TRoutedDocumentSource() override;
 
     std::string ReadFile(const std::string& Path) override;
-    std::string ReadTextFile(const std::string& Path, std::size_t MaxBytes) override;
     std::string Fetch(const std::string& Url) override;
 
 private:

@@ -161,27 +161,22 @@ TXmlSchema::Document& TXmlSchema::LocalDocument(const std::string& Path, bool Is
         std::optional<TXsdBinding> settled;
         doc = &CachedDocument(key, Path, [&] {
             // Read as a text file: its line breaks become CR LF, and it ends with one.
-            // Comments and documentation are cut where the text lies, and a text that
-            // lost much in the cut (in a documented family they are most of the bytes) is
-            // copied to its size. (A cut never joins a CR to an LF, its markers stay; nor
-            // does changing line breaks make or break a marker: cutting first or
-            // converting first comes to the same text.)
-            const std::size_t max = FLoadLimits.MaxDocumentBytes;
-            const auto tooLarge = [&] {
-                return ELimitError("The schema " + Path + " is larger than " + ByteCountText(max) +
-                                   " once its line breaks are CR LF (the document size limit)");
-            };
-            std::string text;
-            try {
-                text = FSource->ReadTextFile(Path, limits::kMaxDocumentBytes);
-            } catch (const ELimitError&) {
-                throw tooLarge();
-            }
+            // Comments and documentation are cut first (in a documented family they are
+            // most of the bytes), then the line breaks are converted where the text lies,
+            // in the room the read left; a text that lost much in the cut is copied to
+            // its size. (A cut never joins a CR to an LF: its markers stay.)
+            std::string text = FSource->ReadFile(Path);
             bool done = false;
             const TXsdBinding binding = PreprocessInPlace(text, &done);
             if (done) settled = binding;
             // The limit holds for the text as it will be kept, its final CR LF included.
-            if (text.size() > (max < 2 ? 0 : max - 2)) throw tooLarge();
+            const std::size_t max = FLoadLimits.MaxDocumentBytes;
+            try {
+                NormalizeLineBreaksInPlace(text, max < 2 ? 0 : max - 2);
+            } catch (const ELimitError&) {
+                throw ELimitError("The schema " + Path + " is larger than " + ByteCountText(max) +
+                                  " once its line breaks are CR LF (the document size limit)");
+            }
             if (!text.empty() && !EndsWith(text, CRLF)) text += CRLF;
             if (text.capacity() - text.size() > text.size() / 8) text.shrink_to_fit();
             return text;

@@ -349,10 +349,6 @@ public:
         ++Reads;
         return TStandardDocumentSource::ReadFile(path);
     }
-    std::string ReadTextFile(const std::string& path, std::size_t MaxBytes) override {
-        ++Reads;
-        return TStandardDocumentSource::ReadTextFile(path, MaxBytes);
-    }
     int Reads = 0;
 };
 

@@ -319,27 +319,6 @@ TEST(Reader, PreprocessingASettledTextAgainChangesNothing) {
     EXPECT_FALSE(settled);
 }
 
-// An included document is read with its line breaks made CR LF on the way in, and cut
-// after: the same text, binding and settling as cutting the bytes first and converting
-// them after, since no marker holds a line break.
-TEST(Reader, CuttingBeforeOrAfterTheLineBreaksAreMadeCrLfComesToTheSameText) {
-    std::mt19937 random(20261219);
-    for (int i = 0; i < 20000; ++i) {
-        const std::string text = RandomMarkerText(random, i < 16000 ? 16 : 120);
-        std::string cutFirst = text;
-        bool cutFirstSettled = false;
-        const TXsdBinding cutFirstBinding = PreprocessInPlace(cutFirst, &cutFirstSettled);
-        cutFirst = NormalizeLineBreaks(cutFirst);
-        std::string convertedFirst = NormalizeLineBreaks(text);
-        bool convertedFirstSettled = false;
-        const TXsdBinding convertedFirstBinding = PreprocessInPlace(convertedFirst, &convertedFirstSettled);
-        ASSERT_EQ(convertedFirst, cutFirst) << testing::PrintToString(text);
-        ASSERT_EQ(convertedFirstSettled, cutFirstSettled) << testing::PrintToString(text);
-        ASSERT_EQ(convertedFirstBinding.Default, cutFirstBinding.Default) << testing::PrintToString(text);
-        ASSERT_EQ(convertedFirstBinding.Prefix, cutFirstBinding.Prefix) << testing::PrintToString(text);
-    }
-}
-
 TEST(Reader, CutTagsInOnePass) {
     const std::string text = R"(x<a "<>"><b <c>d>e"<f>"<g/>)";
     std::vector<std::string> tags;
