@@ -520,25 +520,26 @@ namespace {
 struct TypeRow {
     std::string_view xsd, delphi;
 };
-// Searched in this order: the first equal name wins.
+// Searched in this order, letter case ignored: the first equal name wins. The names are
+// spelt as schemas write them, so that a name so written compares equal word by word.
 constexpr TypeRow kXsdTypeTable[] = {
-    {"entities", "String"},       {"entity", "String"},         {"id", "String"},
-    {"idref", "String"},          {"idrefs", "String"},         {"language", "String"},
-    {"name", "String"},           {"ncname", "String"},         {"nmtoken", "String"},
-    {"nmtokens", "String"},       {"normalizedstring", "String"}, {"qname", "String"},
+    {"ENTITIES", "String"},       {"ENTITY", "String"},         {"ID", "String"},
+    {"IDREF", "String"},          {"IDREFS", "String"},         {"language", "String"},
+    {"Name", "String"},           {"NCName", "String"},         {"NMTOKEN", "String"},
+    {"NMTOKENS", "String"},       {"normalizedString", "String"}, {"QName", "String"},
     {"string", "String"},         {"token", "String"},          {"date", "String"},
-    {"datetime", "String"},       {"duration", "String"},       {"gday", "String"},
-    {"gmonth", "String"},         {"gmonthday", "String"},      {"gyear", "String"},
-    {"gyearmonth", "String"},     {"time", "String"},           {"byte", "Shortint"},
+    {"dateTime", "String"},       {"duration", "String"},       {"gDay", "String"},
+    {"gMonth", "String"},         {"gMonthDay", "String"},      {"gYear", "String"},
+    {"gYearMonth", "String"},     {"time", "String"},           {"byte", "Shortint"},
     {"decimal", "Double"},        {"int", "Integer"},           {"integer", "Integer"},
-    {"long", "Double"},           {"negativeinteger", "Integer"}, {"nonnegativeinteger", "Longword"},
-    {"nonpositiveinteger", "Integer"}, {"positiveinteger", "Longword"}, {"short", "Smallint"},
-    {"unsignedlong", "Longword"}, {"unsignedint", "Longword"},  {"unsignedshort", "Word"},
-    {"unsignedbyte", "Byte"},     {"anyuri", "String"},         {"base64binary", "Int64"},
+    {"long", "Double"},           {"negativeInteger", "Integer"}, {"nonNegativeInteger", "Longword"},
+    {"nonPositiveInteger", "Integer"}, {"positiveInteger", "Longword"}, {"short", "Smallint"},
+    {"unsignedLong", "Longword"}, {"unsignedInt", "Longword"},  {"unsignedShort", "Word"},
+    {"unsignedByte", "Byte"},     {"anyURI", "String"},         {"base64Binary", "Int64"},
     {"boolean", "Boolean"},       {"double", "Double"},         {"float", "Double"},
-    {"hexbinary", "String"},      {"notation", "String"},
+    {"hexBinary", "String"},      {"NOTATION", "String"},
     // The ur-types hold any value: a Variant holds any simple value.
-    {"anytype", "Variant"},       {"anysimpletype", "Variant"},
+    {"anyType", "Variant"},       {"anySimpleType", "Variant"},
 };
 
 // TypedProperties: the properties whose values are type names.
@@ -549,11 +550,11 @@ bool IsTypedProperty(std::string_view declared) {
 // minOccurs / maxOccurs as read from the attribute text.
 uint32_t OccursValue(std::string_view attrName, std::string_view value) {
     int32_t v = 0;
-    if (SameText(attrName, "minoccurs")) {
+    if (SameText(attrName, "minOccurs")) {
         if (!ParseDecimal(value, v)) return 0;
         return v < 0 ? 0 : static_cast<uint32_t>(v);
     }
-    if (SameText(attrName, "maxoccurs")) {
+    if (SameText(attrName, "maxOccurs")) {
         if (value == "unbounded") return limits::kUnboundedOccurs;
         if (!ParseDecimal(value, v)) return 1;
         return v < 0 ? 0 : static_cast<uint32_t>(v);

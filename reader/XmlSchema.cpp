@@ -736,26 +736,51 @@ struct TTagNameHash {
         return static_cast<std::size_t>(mixed >> 32);
     }
 };
-// Each name is kept as schemas spell it, its first letter in lower case (complexType
-// for TComplexType): a tag so spelt compares equal word by word, where another case
-// would be compared letter by letter.
-using TTagNames = TFlatHash<std::string, TTagName, TTagNameHash, TNoCaseEqual>;
-
-const TTagNames& TagNames() {
-    static const TTagNames names = [] {
-        TTagNames t;
+// The names as schemas spell them, each class's name with its first letter in lower
+// case (complexType for TComplexType), looked up by their size and bytes first: a few
+// compares of whole names, where a hash and a compare that ignores case cost several
+// times as much. A name in another case is found in the table that ignores it.
+class TTagNames {
+public:
+    TTagNames() {
         auto add = [&](std::string_view Name, const TNodeClassInfo* Class, bool PassOver) {
             std::string spelt(Name);
             if (!spelt.empty()) spelt[0] = LowerAscii(spelt[0]);
             bool added = false;
-            TTagNames::TEntry& e = t.Insert(spelt, &added);
+            TAnyCase::TEntry& e = FAnyCase.Insert(spelt, &added);
             if (added) e.Second = TTagName{Class, PassOver};  // the first of a name stays
         };
         add("annotation", nullptr, true);
         add("documentation", nullptr, true);
         for (const TNodeClassInfo* c : NodeClassRegistry()) add(c->Name + 1, c, false);
-        return t;
-    }();
+        // The table is complete: its entries stay where they are.
+        FAnyCase.ForEach([&](const TAnyCase::TEntry& e) {
+            if (e.First.empty()) return;
+            if (e.First.size() >= FBySize.size()) FBySize.resize(e.First.size() + 1);
+            FBySize[e.First.size()].push_back({e.First, &e.Second});
+        });
+    }
+
+    const TTagName* Find(std::string_view Name) const {
+        if (!Name.empty() && Name.size() < FBySize.size())
+            for (const TSpelt& s : FBySize[Name.size()])
+                if (s.Name[0] == Name[0] && std::memcmp(s.Name.data(), Name.data(), Name.size()) == 0) return s.Value;
+        const TAnyCase::TEntry* e = FAnyCase.Find(Name);
+        return e ? &e->Second : nullptr;
+    }
+
+private:
+    using TAnyCase = TFlatHash<std::string, TTagName, TTagNameHash, TNoCaseEqual>;
+    TAnyCase FAnyCase;
+    struct TSpelt {
+        std::string_view Name;
+        const TTagName* Value;
+    };
+    std::vector<std::vector<TSpelt>> FBySize;  // by the size of the name
+};
+
+const TTagNames& TagNames() {
+    static const TTagNames names;
     return names;
 }
 
@@ -823,9 +848,9 @@ TTagAction ActionOf(std::string_view tag, const char* TextEnd, const TXsdBinding
         }
     }
     if (kind == TTagKind::tagOther) return {nullptr, kOther};
-    const TTagNames::TEntry* known = TagNames().Find(name);
-    if (known && known->Second.PassOver) return {nullptr, kOther};
-    const TNodeClassInfo* cls = kind == TTagKind::tagClose || !known ? nullptr : known->Second.Class;
+    const TTagName* known = TagNames().Find(name);
+    if (known && known->PassOver) return {nullptr, kOther};
+    const TNodeClassInfo* cls = kind == TTagKind::tagClose || !known ? nullptr : known->Class;
     return {cls, static_cast<uint8_t>(kind)};
 }
 
