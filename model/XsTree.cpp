@@ -610,7 +610,11 @@ struct FlatProperties {
     std::vector<FlatProperty> List;
     // The first of each bucket's properties and the next of each in its bucket, as
     // places in List; kNone ends a bucket.
-    std::array<uint16_t, kBuckets> First;
+    std::array<uint16_t, kBuckets> First = [] {
+        std::array<uint16_t, kBuckets> none;
+        none.fill(kNone);
+        return none;
+    }();
     std::vector<uint16_t> Next;
 };
 
@@ -623,7 +627,7 @@ FlatProperties Flatten(const TNodeClassInfo& cls) {
             for (const FlatProperty& f : flat.List) shadowed = shadowed || f.lower == lower;
             if (!shadowed) flat.List.push_back({std::move(lower), &c->Props[i], IsTypedProperty(c->Props[i].Name)});
         }
-    flat.First.fill(FlatProperties::kNone);
+    assert(flat.List.size() < FlatProperties::kNone);  // a class has a few dozen properties
     flat.Next.assign(flat.List.size(), FlatProperties::kNone);
     for (std::size_t i = flat.List.size(); i-- > 0;) {  // each bucket in list order
         if (flat.List[i].lower.empty()) continue;        // no lookup asks for an empty name

@@ -198,7 +198,7 @@ TMarkersSeen CutComments(std::string& text) {
         // A "<" is looked at only where a comment may start ("!" after it) or where a
         // marker not seen yet may (its ">" as far on as it is long): the masks of "<",
         // "!" and ">" of each block, and of the block after it for the bytes that follow.
-        static_assert(std::string_view("<xsd:documentation").size() < 64, "a marker's \">\" lies in the next block");
+        static_assert(std::string_view("<xsd:documentation").size() < 64, "a marker ends within the next block");
         if (i + 128 <= n) {
             TBlock64 block(begin + i);
             uint64_t lt = block.Equal('<'), bang = block.Equal('!'), gt = block.Equal('>');
@@ -760,6 +760,9 @@ public:
             FBySize[e.First.size()].push_back({e.First, &e.Second});
         });
     }
+    // FBySize views into FAnyCase's keys: the table stays where it was made.
+    TTagNames(const TTagNames&) = delete;
+    TTagNames& operator=(const TTagNames&) = delete;
 
     const TTagName* Find(std::string_view Name) const {
         if (!Name.empty() && Name.size() < FBySize.size())
