@@ -74,6 +74,7 @@ std::string ReadFileBytes(const std::string& path) {
     const std::string what = "Cannot open file " + path;
     std::size_t size = 0;
     const int fd = OpenForReading(path, what, size);
+    const TFdCloser closer(fd);  // also when the text cannot be had
     // Read straight into the text, sized as the file. Past that size the reads go to a
     // small buffer, which finds the end without growing the text: only a file that grows
     // while it is read makes the text grow. The room reserved beyond the file lets its
@@ -93,15 +94,12 @@ std::string ReadFileBytes(const std::string& path) {
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            throw EFileError(what, Cause(err));
+            throw EFileError(what, Cause(errno));
         }
         if (!inText) data.append(more, static_cast<std::size_t>(got));
         filled += static_cast<std::size_t>(got);
         if (inText && filled == size) break;
     }
-    ::close(fd);
     data.resize(filled);
     return data;
 }
